@@ -341,6 +341,15 @@ void baumitWorkOrder(RealApp& app, QString& number)
     app.screenshot(QStringLiteral("baumit-work-order-saved"));
 }
 
+// The shown paste box of an order-table import named `name`.
+QPlainTextEdit* pasteBox(const RealApp& app, const QString& name)
+{
+    for (QWidget* top : app.reachableWindows())
+        if (auto* box = top->findChild<QPlainTextEdit*>(name); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
 // The loading day of the walk's orders, as the shippers' tables write it.
 QString tableDay()
 {
@@ -361,10 +370,7 @@ void importABaumitTable(RealApp& app)
         + day + QStringLiteral("\t0457\tСтрой ООД\tЯМБОЛ\tСтара Загора\tCB1234AB\n")
         + day + QStringLiteral("\t0457\tМазилки ЕООД\tЯМБОЛ\tPlovdiv\tCB1234AB\n")
         + day + QStringLiteral("\t0458\tКъщи АД\tЯМБОЛ\tStara Zagora\tCB5678AB\n"));
-    QWidget* paste = nullptr;
-    for (QWidget* top : app.reachableWindows())
-        if (!paste)
-            paste = top->findChild<QPlainTextEdit*>(QStringLiteral("baumitImportPaste"));
+    QPlainTextEdit* paste = pasteBox(app, QStringLiteral("baumitImportPaste"));
     ASSERT_NE(paste, nullptr) << shown(app).toStdString();
     app.click(paste);
     app.press(Qt::Key_V, Qt::ControlModifier);
@@ -557,6 +563,81 @@ void austrotermExport(RealApp& app, const quorvane::testing::UrlCapture& desktop
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Export Excel"), kSlow)) << shown(app).toStdString();
 }
 
+// A picture of what shows, and every text of it in Bulgarian.
+void inBulgarian(RealApp& app, const QString& shot)
+{
+    app.screenshot(shot);
+    quorvane::testing::expectBulgarianOnly(app);
+}
+
+// In Bulgarian at the window's least width: both price lists with an editor of each, and the two
+// table imports, one of them given a table it cannot read.
+void tariffsInBulgarianAt1024(RealApp& app)
+{
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    app.click(QStringLiteral("Табло"));
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Тарифи Баумит"), kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("invoice-list-bg-narrow"));
+    app.click(QStringLiteral("Тарифи Баумит"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Stara Zagora"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Ямбол")));
+    EXPECT_TRUE(app.shows(QStringLiteral("Елин Пелин")));
+    inBulgarian(app, QStringLiteral("baumit-tariffs-bg-narrow"));
+    app.click(QStringLiteral("Добавяне на дестинация"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Дестинация (с район за селата)"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Дестинация (с район за селата)"), QStringLiteral("Stara Zagora"));
+    app.fill(QStringLiteral("Основна транспортна цена (EUR)"), QStringLiteral("1.234"));
+    // A name the plant has already, then an amount of three decimals: each refused, in Bulgarian.
+    app.click(QStringLiteral("Запази"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Тази дестинация вече съществува за този начален град. Редактирайте тарифата ѝ.")))
+        << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("baumit-destination-duplicate-bg-narrow"));
+    app.fill(QStringLiteral("Дестинация (с район за селата)"), QStringLiteral("Kazanlak"));
+    app.click(QStringLiteral("Запази"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Въведете неотрицателна сума в EUR с до два знака след запетаята или оставете празно.")))
+        << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Дестинация (с район за селата)"))) << "the editor stays open";
+    inBulgarian(app, QStringLiteral("baumit-destination-editor-bg-narrow"));
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Дестинация (с район за селата)"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Добавяне на дестинация"), kSlow)) << shown(app).toStdString();
+
+    app.clickMenuEntry(QStringLiteral("Аустротерм"), QStringLiteral("Тарифи Аустротерм"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Plovdiv"), kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("austroterm-tariffs-bg-narrow"));
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Тарифи Аустротерм"), kSlow)) << shown(app).toStdString();
+
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    app.click(QStringLiteral("Добави"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Импорт на таблица Баумит"), kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("new-work-order-ways-bg-narrow"));
+    app.click(QStringLiteral("Импорт на таблица Баумит"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Прочети таблицата"), kSlow)) << shown(app).toStdString();
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\t3"));
+    QPlainTextEdit* paste = pasteBox(app, QStringLiteral("baumitImportPaste"));
+    ASSERT_NE(paste, nullptr) << shown(app).toStdString();
+    app.click(paste);
+    app.press(Qt::Key_V, Qt::ControlModifier);
+    app.click(QStringLiteral("Прочети таблицата"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Таблицата не може да бъде подготвена. Проверете колоните или снимката и опитайте отново."),
+        kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("baumit-table-unreadable-bg-narrow"));
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Прочети таблицата"), kSlow)) << shown(app).toStdString();
+
+    app.click(QStringLiteral("Добави"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Импорт на таблица Аустротерм"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Импорт на таблица Аустротерм"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Прочети таблицата"), kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("austroterm-table-import-bg-narrow"));
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Прочети таблицата"), kSlow)) << shown(app).toStdString();
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     baumitPriceList(app);
@@ -568,6 +649,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     austrotermPriceList(app);
     austrotermWorkOrder(app);
     austrotermExport(app, desktop);
+    tariffsInBulgarianAt1024(app);
 }
 
 } // namespace
