@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QTabBar>
 #include <QTest>
 
@@ -365,6 +366,20 @@ void importABaumitTable(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Import Baumit table"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Read table"), kSlow)) << shown(app).toStdString();
+    // First a screenshot of last March's list, which the model (the fake) transcribes: its
+    // orders show, without a tariff for their towns; the user changes the input to the list of today.
+    QImage picture(QSize(600, 300), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    const QString screenshotPath = app.folder().filePath(QStringLiteral("baumit-list.png"));
+    ASSERT_TRUE(picture.save(screenshotPath, "PNG"));
+    app.click(QStringLiteral("Upload screenshot"));
+    quorvane::testing::chooseFile(app, screenshotPath);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 orders · 3 unloading stops"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Baumit price: no tariff price"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("baumit-screenshot-orders"));
+    app.click(QStringLiteral("Change input"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("2 orders · 3 unloading stops"), kSlow)) << shown(app).toStdString();
     const QString day = tableDay();
     QGuiApplication::clipboard()->setText(QStringLiteral("Дата\tТранспортна група\tКлиент\tЗавод\tГрад\tНомер на ТС\n")
         + day + QStringLiteral("\t0457\tСтрой ООД\tЯМБОЛ\tСтара Загора\tCB1234AB\n")
