@@ -616,6 +616,43 @@ void tariffsInBulgarianAt1024(RealApp& app)
     inBulgarian(app, QStringLiteral("baumit-destination-editor-bg-narrow"));
     app.click(QStringLiteral("Отказ"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Дестинация (с район за селата)"), kSlow)) << shown(app).toStdString();
+
+    // The template in Bulgarian, Plovdiv's price of today corrected on its sheet and imported: the
+    // review asks to confirm the correction, then saves it.
+    app.click(QStringLiteral("Изтегли шаблон"));
+    const QString templatePath = app.folder().filePath(QStringLiteral("baumit-shablon.xlsx"));
+    quorvane::testing::chooseFile(app, templatePath);
+    ASSERT_TRUE(messageShows(QStringLiteral("Шаблонът за тарифи е записан."))) << shown(app).toStdString();
+    QFile saved(templatePath);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(saved.readAll());
+    ASSERT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(sheets[0].name, QStringLiteral("Ямбол"));
+    EXPECT_EQ(sheets[1].name, QStringLiteral("Елин Пелин"));
+    EXPECT_EQ(sheets[2].name, QStringLiteral("Инструкции"));
+    EXPECT_EQ(sheets[0].text(0, 0), QStringLiteral("Населено място"));
+    SpreadsheetWorkbook filled;
+    SpreadsheetSheet yambol = filled.addSheet(QStringLiteral("Ямбол"));
+    for (int column = 0; column < 3; ++column)
+        yambol.setText(0, column, sheets[0].text(0, column));
+    yambol.setText(1, 0, QStringLiteral("Пловдив"));
+    yambol.setNumber(1, 1, 155);
+    yambol.setNumber(1, 2, 12);
+    const QString filledPath = app.folder().write(QStringLiteral("baumit-ceni.xlsx"), filled.toBytes());
+    app.click(QStringLiteral("Импорт от Excel"));
+    quorvane::testing::chooseFile(app, filledPath);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Нови населени места: 0 · Нови датирани тарифи: 0 · Корекции за същата дата: 1 · Без промяна: 0"),
+        kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("baumit-import-review-bg-narrow"));
+    auto* apply = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Запиши тарифите")));
+    ASSERT_NE(apply, nullptr) << shown(app).toStdString();
+    EXPECT_FALSE(apply->isEnabled()) << "a correction waits for its confirmation";
+    app.click(QStringLiteral("Потвърждавам замяната на съществуващите цени за същата дата Валидни от."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return apply->isEnabled(); }, kSlow)) << shown(app).toStdString();
+    app.click(apply);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Запиши тарифите"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("167,00"), kSlow)) << shown(app).toStdString();
+    inBulgarian(app, QStringLiteral("baumit-tariffs-corrected-bg-narrow"));
     app.click(QStringLiteral("Затвори"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Добавяне на дестинация"), kSlow)) << shown(app).toStdString();
 
