@@ -36,8 +36,6 @@ const QList<Place>& gazetteer()
          "BG", "България", "София", "бул. „Витоша“", "1", "", "1000", {"street_address"}},
         {"fake-varna-port", "Port Varna, Varna, Bulgaria", "Port Varna, 9000 Varna, Bulgaria", 43.1935, 27.9089, "BG",
          "Bulgaria", "Varna", "", "", "9000", "9000", {"establishment", "point_of_interest"}},
-        {"fake-yambol", "Yambol, Bulgaria", "Yambol, Bulgaria", 42.4842, 26.5035, "BG", "Bulgaria", "Yambol", "", "", "",
-         "8600", {"locality", "political"}},
         {"fake-plovdiv", "Plovdiv, Bulgaria", "Plovdiv, Bulgaria", 42.1354, 24.7453, "BG", "Bulgaria", "Plovdiv", "", "",
          "", "4000", {"locality", "political"}},
         {"fake-berlin-depot", "Lagerstrasse 5, Berlin, Germany", "Lagerstraße 5, Berlin, Germany", 52.52, 13.405, "DE",

@@ -90,10 +90,12 @@ Installation configureTheTariffCompany(const JourneyAccount& owner)
     if (made.companyId.isEmpty())
         return made;
     const std::string company = made.companyId.toStdString();
-    const auto address = [&](const char* text, double lat, double lng) {
+    // Each site under its company's name in the address book, as the stops' company field offers it.
+    const auto address = [&](const char* name, const char* text, double lat, double lng) {
         return seed
-            .value(QStringLiteral("insert into public.addresses (company_id, address, lat, lng) values ($1, $2, $3, $4) returning id::text"),
-                nlohmann::json::array({company, text, lat, lng}))
+            .value(QStringLiteral("insert into public.addresses (company_id, company_name, address, lat, lng) "
+                                  "values ($1, $2, $3, $4, $5) returning id::text"),
+                nlohmann::json::array({company, name, text, lat, lng}))
             .value_or(QString())
             .toStdString();
     };
@@ -107,12 +109,12 @@ Installation configureTheTariffCompany(const JourneyAccount& owner)
     made.austrotermId = customer("Austroterm");
     seed.exec(QStringLiteral("insert into public.baumit_import_config (company_id, enabled, elin_pelin_address_id, yambol_address_id, "
                              "baumit_customer_id) values ($1, true, $2, $3, $4)"),
-        nlohmann::json::array({company, address("Завод Баумит, гр. Елин Пелин", 42.66, 23.6),
-            address("Промишлена зона, Ямбол", 42.48, 26.5), made.baumitId.toStdString()}));
+        nlohmann::json::array({company, address("Baumit Elin Pelin", "Завод Баумит, гр. Елин Пелин", 42.66, 23.6),
+            address("Baumit Yambol", "Промишлена зона, Ямбол", 42.48, 26.5), made.baumitId.toStdString()}));
     seed.exec(QStringLiteral("insert into public.austroterm_import_config (company_id, enabled, customer_id, sofia_address_id, "
                              "aytos_address_id) values ($1, true, $2, $3, $4)"),
-        nlohmann::json::array({company, made.austrotermId.toStdString(), address("Завод Аустротерм, София", 42.7, 23.3),
-            address("Завод Аустротерм, Айтос", 42.7, 27.25)}));
+        nlohmann::json::array({company, made.austrotermId.toStdString(), address("Austroterm Sofia", "Завод Аустротерм, София", 42.7, 23.3),
+            address("Austroterm Aytos", "Завод Аустротерм, Айтос", 42.7, 27.25)}));
     return made;
 }
 
@@ -287,15 +289,19 @@ void loadToday(RealApp& app)
 }
 
 // Create New Work Order of the options shown: the editor with the shipper `customer` picked, loaded
-// today at the town `from` and unloaded at the town `to`, each picked from the address search.
-void newWorkOrderFor(RealApp& app, const QString& customer, const QString& from, const QString& to)
+// today at the site `site` of the address book (chosen by its company's name) and unloaded at the
+// town `to`, picked from the address search.
+void newWorkOrderFor(RealApp& app, const QString& customer, const QString& site, const QString& to)
 {
     app.click(QStringLiteral("Create New Work Order"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(customer);
-    placeStop(app, QStringLiteral("Activity 1"), from, from + QStringLiteral(", Bulgaria"));
+    app.fill(QStringLiteral("Company Name"), site, QStringLiteral("Activity 1"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved Companies"), kSlow)) << shown(app).toStdString();
+    app.clickItem(site);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
     placeStop(app, QStringLiteral("Activity 2"), to, to + QStringLiteral(", Bulgaria"));
     loadToday(app);
 }
@@ -312,7 +318,7 @@ void baumitWorkOrder(RealApp& app, QString& number)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Import Austroterm table")));
     app.screenshot(QStringLiteral("new-work-order-ways"));
-    newWorkOrderFor(app, QStringLiteral("Baumit Bulgaria"), QStringLiteral("Yambol"), QStringLiteral("Plovdiv"));
+    newWorkOrderFor(app, QStringLiteral("Baumit Bulgaria"), QStringLiteral("Baumit Yambol"), QStringLiteral("Plovdiv"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         if (app.shows(QStringLiteral("Select time type"))) {
             app.press(Qt::Key_Escape);
@@ -518,7 +524,7 @@ void austrotermWorkOrder(RealApp& app)
     app.click(QStringLiteral("Work Orders"));
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Create New Work Order"), kSlow)) << shown(app).toStdString();
-    newWorkOrderFor(app, QStringLiteral("Austroterm"), QStringLiteral("Sofia"), QStringLiteral("Plovdiv"));
+    newWorkOrderFor(app, QStringLiteral("Austroterm"), QStringLiteral("Austroterm Sofia"), QStringLiteral("Plovdiv"));
     // 60 m³ of insulation boards: the price of a load below 70 m³.
     app.click(QStringLiteral("+  Add Goods"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Goods Type")));
