@@ -591,6 +591,45 @@ void inBulgarian(RealApp& app, const QString& shot)
     quorvane::testing::expectBulgarianOnly(app);
 }
 
+// Austroterm's order table pasted from its e-mail: the factory chosen, the order priced from the
+// tariff and saved as a work order, loaded tomorrow.
+void importAnAustrotermTable(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Import Austroterm table"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Import Austroterm table"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Read table"), kSlow)) << shown(app).toStdString();
+    QGuiApplication::clipboard()->setText(QStringLiteral("Град\tПоръчка\tАдрес\tОбем\tФирма\tПалети\n"
+                                                         "Plovdiv\t4700\tPlovdiv, ul. Lipa 3\t10\tStroy OOD\t4\n"));
+    QPlainTextEdit* paste = pasteBox(app, QStringLiteral("austrotermImportPaste"));
+    ASSERT_NE(paste, nullptr) << shown(app).toStdString();
+    app.click(paste);
+    app.press(Qt::Key_V, Qt::ControlModifier);
+    app.click(QStringLiteral("Read table"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4700"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("austroterm-table-read"));
+    // The factory of the whole table, from the box that names it.
+    app.click(QStringLiteral("Loading factory"));
+    app.clickItem(QStringLiteral("Sofia"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Plovdiv · 40 m³ (one address, below 70 m³) · 210.00 EUR"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("austroterm-table-priced"));
+    app.click(QStringLiteral("Save selected orders"));
+    // Saved under its number; the street the fake geocoder does not know is left to review in the
+    // work order, and the import stays open with its card until the user closes it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Saved: ")); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Some stops need a date or address review in the work order."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("austroterm-table-saved"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Read table"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total Revenue"), kSlow)) << shown(app).toStdString();
+    // 552.30 EUR of Baumit and twice 210.00 EUR of Austroterm.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::shownAfter(app, QStringLiteral("Total Revenue")) == QStringLiteral("972.30 EUR"); },
+        kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("austroterm-table-imported"));
+}
+
 // In Bulgarian at the window's least width: both price lists with an editor of each, and the two
 // table imports, one of them given a table it cannot read.
 void tariffsInBulgarianAt1024(RealApp& app)
@@ -707,6 +746,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     austrotermPriceList(app);
     austrotermWorkOrder(app);
     austrotermExport(app, desktop);
+    importAnAustrotermTable(app);
     tariffsInBulgarianAt1024(app);
 }
 
