@@ -630,9 +630,10 @@ void importAnAustrotermTable(RealApp& app)
     app.screenshot(QStringLiteral("austroterm-table-imported"));
 }
 
-// In Bulgarian at the window's least width: both price lists with an editor of each, and the two
-// table imports, one of them given a table it cannot read.
-void tariffsInBulgarianAt1024(RealApp& app)
+// In Bulgarian at the window's least width: both price lists, the Baumit editor and workbook
+// import, the two period reports, and the two table imports, one of them given a table it cannot
+// read.
+void tariffsInBulgarianAt1024(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
     app.click(QStringLiteral("Табло"));
@@ -701,6 +702,27 @@ void tariffsInBulgarianAt1024(RealApp& app)
     app.click(QStringLiteral("Затвори"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Добавяне на дестинация"), kSlow)) << shown(app).toStdString();
 
+    // The two period reports, each written and opened again.
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Баумит Excel"));
+    app.click(QStringLiteral("Генерирай Excel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Excel файлът е запазен."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("1 фактурирани превоза"))) << shown(app).toStdString();
+    EXPECT_EQ(nextOpenedWorkbook(desktop, seen).size(), 1u);
+    inBulgarian(app, QStringLiteral("baumit-statement-bg-narrow"));
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Генерирай Excel"), kSlow)) << shown(app).toStdString();
+    app.clickMenuEntry(QStringLiteral("Аустротерм"), QStringLiteral("Аустротерм Excel"));
+    app.click(QStringLiteral("Експорт в Excel"));
+    // The order entered by hand, and the imported one when tomorrow is still in this month.
+    const QDate today = QDate::currentDate();
+    const int austrotermOrders = today.addDays(1).month() == today.month() ? 2 : 1;
+    ASSERT_TRUE(app.waitFor(QString::number(austrotermOrders) + QStringLiteral(" Артикули"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(nextOpenedWorkbook(desktop, seen).size(), 1u);
+    inBulgarian(app, QStringLiteral("austroterm-export-bg-narrow"));
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Експорт в Excel"), kSlow)) << shown(app).toStdString();
+
     app.clickMenuEntry(QStringLiteral("Аустротерм"), QStringLiteral("Тарифи Аустротерм"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Plovdiv"), kSlow)) << shown(app).toStdString();
     inBulgarian(app, QStringLiteral("austroterm-tariffs-bg-narrow"));
@@ -747,7 +769,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     austrotermWorkOrder(app);
     austrotermExport(app, desktop);
     importAnAustrotermTable(app);
-    tariffsInBulgarianAt1024(app);
+    tariffsInBulgarianAt1024(app, desktop);
 }
 
 } // namespace
