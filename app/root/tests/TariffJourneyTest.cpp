@@ -757,6 +757,35 @@ void tariffsInBulgarianAt1024(RealApp& app, const quorvane::testing::UrlCapture&
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Прочети таблицата"), kSlow)) << shown(app).toStdString();
 }
 
+// The Baumit work order `number` edited in Bulgarian: its unloadings swapped, Sofia becomes the
+// last one, which has no tariff; the user keeps the entered price and leaves without saving.
+void baumitWorkOrderInBulgarian(RealApp& app, const QString& number)
+{
+    app.clickItem(number);
+    app.click(QStringLiteral("Редактирай"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Дейност 3"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
+    QWidget* handle = app.findNear(QStringLiteral("Дейност 3"), QStringLiteral("Плъзнете, за да преместите спирката"));
+    QWidget* second = app.find(QStringLiteral("Дейност 2"));
+    ASSERT_NE(handle, nullptr) << shown(app).toStdString();
+    ASSERT_NE(second, nullptr) << shown(app).toStdString();
+    // Both in view on the narrow window: the handle, then the card it goes above.
+    app.scrollIntoView(handle);
+    app.scrollIntoView(second);
+    app.drag(handle, handle->rect().center(), second, QPoint(second->width() / 2, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Последно разтоварване: ")); }, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Запази въведената цена"), kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Запази въведената цена")));
+    inBulgarian(app, QStringLiteral("baumit-work-order-no-tariff-bg-narrow"));
+    app.click(QStringLiteral("Запази въведената цена"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Запази въведената цена"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Отказ"));
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Отхвърли промените")))
+        app.click(QStringLiteral("Отхвърли промените"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Дейност 3"), kSlow)) << shown(app).toStdString();
+}
+
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     baumitPriceList(app);
@@ -770,6 +799,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     austrotermExport(app, desktop);
     importAnAustrotermTable(app);
     tariffsInBulgarianAt1024(app, desktop);
+    baumitWorkOrderInBulgarian(app, priced);
 }
 
 } // namespace
