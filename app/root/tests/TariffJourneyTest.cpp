@@ -12,18 +12,15 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
-#include "root/MainWindow.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QClipboard>
+#include <QDate>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QDate>
-#include <QDialog>
-#include <QFile>
-#include <QImage>
 #include <QTabBar>
 #include <QTest>
 
