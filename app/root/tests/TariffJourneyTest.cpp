@@ -405,8 +405,9 @@ void importABaumitTable(RealApp& app)
     // Both on the work-order list, on their trucks, beside the one entered by hand.
     ASSERT_TRUE(app.waitFor(QStringLiteral("CB5678AB"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("CB1234AB")));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Total Revenue"), kSlow));
-    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Total Revenue")), QStringLiteral("552.30 EUR")) << shown(app).toStdString();
+    // 179.90 EUR entered by hand, 179.90 and 192.50 EUR imported.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::shownAfter(app, QStringLiteral("Total Revenue")) == QStringLiteral("552.30 EUR"); },
+        kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("baumit-table-imported"));
 }
 
