@@ -206,6 +206,10 @@ AppRoot::~AppRoot()
     for (const StackedPage& page : m_pageStack)
         delete page.widget;
     m_pageStack.clear();
+    // A page taken off the stack in the window's last turn of the loop would otherwise go with the
+    // page area, after the account it reads as it goes (the editor's route draft).
+    for (const QPointer<QWidget>& page : std::exchange(m_retiredPages, {}))
+        delete page.data();
     m_page = nullptr;
     if (m_result->notifier)
         m_result->notifier->dispose();
@@ -275,6 +279,7 @@ void AppRoot::showPendingNavigation()
         m_pageArea->layout()->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
+        keepRetired(gone);
     }
     if (firstPush == pending.pushes.size()) {
         // The covered page was kept alive: it comes back as it was left.
@@ -497,11 +502,18 @@ void AppRoot::rebuildPageThatWaitedForAccount()
     m_pageArea->layout()->removeWidget(waiting);
     waiting->hide();
     waiting->deleteLater();
+    keepRetired(waiting);
     m_page = next;
     m_pageStack.back().widget = next;
     m_pageArea->layout()->addWidget(next);
     refreshFromScope(next);
     showOnTop();
+}
+
+void AppRoot::keepRetired(QWidget* page)
+{
+    std::erase_if(m_retiredPages, [](const QPointer<QWidget>& gone) { return gone.isNull(); });
+    m_retiredPages.emplace_back(page);
 }
 
 void AppRoot::retirePages()

@@ -83,6 +83,8 @@ private:
     void updateNavigationAccount();
     void updateShownEntries();
     void retirePages();
+    // Keeps `page`, whose deletion is deferred, to end it with the root when that comes first.
+    void keepRetired(QWidget* page);
 
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
@@ -100,6 +102,8 @@ private:
         QString key;
     };
     std::vector<StackedPage> m_pageStack;
+    // Pages taken off the stack whose deferred deletion has not run yet.
+    std::vector<QPointer<QWidget>> m_retiredPages;
     QWidget* m_page = nullptr; // the top of the stack
     QString m_pageKey;
     // The router's navigations not shown yet, reduced to what they do to the shown stack: all of

@@ -85,6 +85,7 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -933,6 +934,33 @@ TEST(Notifications, AFindingRaisedWhileSignedInRingsTheBellAndOpensThroughThePan
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation().startsWith(QStringLiteral("/tacho?findingId=") + later); }, 20000))
         << app.router().currentLocation().toStdString();
 }
+
+// A page taken off the stack waits for its deferred deletion; a window that ends before that turn
+// of the loop ends the page first, while the account it reads as it goes (the work-order editor's
+// route draft) is still there.
+TEST(Accounts, AWorkOrderEditorLeftJustBeforeTheWindowClosesEndsBeforeItsAccount)
+{
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const SeededOwner owner = seedOwner(seed, QStringLiteral("Closing Freight"), QStringLiteral("closing"), QStringLiteral("Cleo"));
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    QWidget* w = app.window.get();
+    signInFromLoginPage(w, owner.email);
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }, 20000))
+        << app.router().currentLocation().toStdString();
+    app.router().push(QStringLiteral("/transport/work-orders/add-trip"));
+    QPointer<QWidget> editor;
+    ASSERT_TRUE(eventually([&] { return (editor = find(w, "work-order-editor")) != nullptr && editor->isVisible(); }, 20000));
+    ASSERT_TRUE(app.router().pop());
+    // The navigation runs on the next turn of the loop; the deletion it asks for is left waiting.
+    for (int turn = 0; turn < 100 && editor && editor->isVisible(); ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(editor.isNull()) << "taken off and deleted already: nothing left to show";
+    ASSERT_FALSE(editor->isVisible());
+    app.window.reset();
+    EXPECT_TRUE(editor.isNull());
+}
+
 
 // A member of a company lands on the dashboard after signing in, and every entry of the side
 // navigation, the bottom bar and the More menu opens its screen or is disabled, never the
