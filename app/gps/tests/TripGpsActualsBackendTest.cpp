@@ -612,10 +612,9 @@ TEST(TripGpsActualsBackend, AResultIsKeptInMemoryForFiveMinutesWhileItsWorkOrder
     EXPECT_FALSE(cache.find(u"other"_s, at));
 }
 
+// Signed out is no failure: the arrivals' sync goes without the history, and nothing warns.
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
 {
-    // The failures it drives are logged where they are handled.
-    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"));
     ActualsAccount a;
     const QString trip = a.workOrder("WO-20");
     a.registry->forgetClient(a.login);
