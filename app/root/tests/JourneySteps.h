@@ -113,6 +113,27 @@ using VehicleChoices = QList<std::pair<QString, QString>>;
 void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
     const VehicleChoices& choices, const QString& shot = {});
 
+// The company's RangeGPS account (the fake's) connected from the GPS entry, its vehicle CA1234AB
+// matched to the fleet's truck "CA 1234 AB" (added before) and confirmed in the review; ends on
+// that vehicle's details in the GPS vehicle list.
+void connectGps(RealApp& app);
+
+// The count on the notification bell's badge; empty while it shows none.
+QString bellBadge(const RealApp& app);
+// Waits (up to 75 s) until the bell's badge reads `count`.
+void expectBadge(const RealApp& app, const QString& count);
+// Clicks the bell and runs `inPanel` while its panel is up; a panel still up after it goes with
+// Escape.
+void withTheBellsPanel(RealApp& app, const std::function<void()>& inPanel);
+
+// The company's first work order begun: Transport, Work Orders (still empty), Add, Create New
+// Work Order; ends in the editor once its lists have loaded.
+void firstWorkOrderEditor(RealApp& app);
+
+// In the work-order editor, the loading in Sofia and the unloading in Plovdiv, each picked from
+// what typing in its address search offers; ends once both addresses are checked.
+void stopsFromSofiaToPlovdiv(RealApp& app);
+
 // Clicks the shown button `text`, where a label with the same text shows too (a tile's caption, a
 // dialog's title).
 void clickButton(RealApp& app, const QString& text);

@@ -211,13 +211,7 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     app.fill(QStringLiteral("Phone"), QStringLiteral("+359 887 000 111"));
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow));
-    app.click(QStringLiteral("Add"));
-    app.click(QStringLiteral("Create New Work Order"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
+    quorvane::testing::firstWorkOrderEditor(app);
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(QStringLiteral("Balkan Cargo OOD"));
     app.screenshot(QStringLiteral("editor-supplier"));
@@ -543,11 +537,7 @@ QString aPlainWorkOrder(RealApp& app, const QString& price)
     EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(QStringLiteral("Trans Express EOOD"));
-    app.fill(QStringLiteral("Search for address"), QStringLiteral("Sofia"), QStringLiteral("Activity 1"));
-    app.clickItem(QStringLiteral("Sofia, Bulgaria"));
-    app.fill(QStringLiteral("Search for address"), QStringLiteral("Plovdiv"), QStringLiteral("Activity 2"));
-    app.clickItem(QStringLiteral("Plovdiv, Bulgaria"));
-    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));
+    quorvane::testing::stopsFromSofiaToPlovdiv(app);
     app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
     EXPECT_TRUE(app.waitFor(QStringLiteral("Select time type")));
     app.click(QStringLiteral("Date only"));
