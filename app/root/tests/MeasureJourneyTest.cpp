@@ -264,6 +264,49 @@ void lateOnTheWay(RealApp& app, const QString& number)
     });
 }
 
+// Bulgarian in the settings, the window at its least width: the truck's panel follows the work
+// order on the way to the unloading.
+void bulgarianOnTheWay(RealApp& app, const QString& number)
+{
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Сподели локация"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Активна заявка"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {number, QStringLiteral("Пътува към Разтоварване"), QStringLiteral("1/2"), QStringLiteral("4000 Plovdiv, Bulgaria")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("tracking-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+}
+
+// At Plovdiv: the server's check sees the truck in the unloading's geofence and the bell tells of
+// it; the unloading marked done in the detail completes the work order, whose detail then sets
+// what the truck drove beside what was planned.
+void theUnloadingReached(RealApp& app, const QString& number)
+{
+    truckAt(app, kPlovdivLat, kPlovdivLng);
+    serverCheckRuns(app, "geofence-monitor");
+    quorvane::testing::expectBadge(app, QStringLiteral("3"));
+    quorvane::testing::withTheBellsPanel(app, [&] {
+        EXPECT_TRUE(app.waitFor(QStringLiteral("CA 1234 AB влезе WO ") + number + QStringLiteral(" • Unloading 1 • 4000 Plovdiv")))
+            << shown(app).toStdString();
+        app.screenshot(QStringLiteral("bell-unloading-bg"));
+        quorvane::testing::expectBulgarianOnly(app);
+    });
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.click(QStringLiteral("Маркирай като завършен"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2/2"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Планирано и реално разстояние"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("detail-completed-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+}
+
 void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
@@ -276,6 +319,8 @@ void walk(RealApp& app)
     followTheWorkOrder(app, number);
     theLoadingReached(app, number);
     lateOnTheWay(app, number);
+    bulgarianOnTheWay(app, number);
+    theUnloadingReached(app, number);
 }
 
 } // namespace
