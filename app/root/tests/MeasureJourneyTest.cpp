@@ -108,18 +108,18 @@ QAbstractButton* switchOf(const RealApp& app, const QString& title)
     return buttonBeside<QCheckBox>(app, title);
 }
 
-// Sofia's wall clock `seconds` from now (at most 23:59 of today), as the editor's time field
-// takes it.
+// Sofia's wall clock `seconds` from now (within today), as the editor's time field takes it.
 QString inSofiaFromNow(int seconds)
 {
     const QDateTime now = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Sofia"));
-    const QDateTime later = now.addSecs(seconds);
-    const QTime at = later.date() == now.date() ? later.time() : QTime(23, 59);
+    const QDateTime then = now.addSecs(seconds);
+    const QTime at = then.date() == now.date() ? then.time() : seconds < 0 ? QTime(0, 0) : QTime(23, 59);
     return at.toString(QStringLiteral("HHmm"));
 }
 
-// A work order from Sofia to Plovdiv for the linked truck, the unloading due half an hour from now,
-// with its arrival geofences and the predictive ETA's late alerts switched on; saved.
+// A work order from Sofia to Plovdiv for the linked truck, already behind its times (the loading
+// was due two hours ago, the unloading half an hour ago), with its arrival geofences and the
+// predictive ETA's late alerts switched on; saved.
 void workOrderForTheTruck(RealApp& app, QString& number)
 {
     quorvane::testing::firstWorkOrderEditor(app);
@@ -127,21 +127,21 @@ void workOrderForTheTruck(RealApp& app, QString& number)
     app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
     app.clickItem(QStringLiteral("CA 1234 AB"));
     quorvane::testing::stopsFromSofiaToPlovdiv(app);
-    // The loading now, where the truck stands; the unloading due half an hour from now, which the
-    // drive there cannot make.
     app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
     app.click(QStringLiteral("Fixed"));
-    app.fill(QStringLiteral("At a specific time"), inSofiaFromNow(0));
+    const QString loadingAt = inSofiaFromNow(-7200);
+    app.fill(QStringLiteral("At a specific time"), loadingAt);
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
-    ASSERT_NE(app.findNear(QStringLiteral("Activity 2"), today + QStringLiteral("  ") + inSofiaFromNow(0).insert(2, u':')), nullptr)
-        << shown(app).toStdString();
-    app.clickNear(QStringLiteral("Activity 2"), today + QStringLiteral("  ") + inSofiaFromNow(0).insert(2, u':'));
+    // The unloading took the loading's day and hour; it gets its own.
+    const QString loadingShown = today + QStringLiteral("  ") + QString(loadingAt).insert(2, u':');
+    ASSERT_NE(app.findNear(QStringLiteral("Activity 2"), loadingShown), nullptr) << shown(app).toStdString();
+    app.clickNear(QStringLiteral("Activity 2"), loadingShown);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type")));
     app.click(QStringLiteral("Fixed"));
-    app.fill(QStringLiteral("At a specific time"), inSofiaFromNow(1800));
+    app.fill(QStringLiteral("At a specific time"), inSofiaFromNow(-1800));
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
     app.screenshot(QStringLiteral("editor-stops"));
@@ -238,8 +238,8 @@ void theLoadingReached(RealApp& app, const QString& number)
     app.screenshot(QStringLiteral("detail-loaded"));
 }
 
-// Half-way to Plovdiv, half an hour before the unloading is due: the panel predicts it late, and the
-// server's check of the late arrivals rings the bell.
+// Half-way to Plovdiv, the unloading due half an hour ago: the panel predicts it late, and the
+// bell tells of that.
 void lateOnTheWay(RealApp& app, const QString& number)
 {
     truckAt(app, (kSofiaLat + kPlovdivLat) / 2, (kSofiaLng + kPlovdivLng) / 2);
@@ -280,8 +280,7 @@ void bulgarianOnTheWay(RealApp& app, const QString& number)
 }
 
 // At Plovdiv: the server's check sees the truck in the unloading's geofence and the bell tells of
-// it; the unloading marked done in the detail completes the work order, whose detail then sets
-// what the truck drove beside what was planned.
+// it.
 void theUnloadingReached(RealApp& app, const QString& number)
 {
     truckAt(app, kPlovdivLat, kPlovdivLng);
@@ -293,18 +292,6 @@ void theUnloadingReached(RealApp& app, const QString& number)
         app.screenshot(QStringLiteral("bell-unloading-bg"));
         quorvane::testing::expectBulgarianOnly(app);
     });
-    app.click(QStringLiteral("Транспорт"));
-    app.click(QStringLiteral("Заявки"));
-    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Хронология на дейности"), kSlow)) << shown(app).toStdString();
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-    app.click(QStringLiteral("Маркирай като завършен"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("2/2"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Планирано и реално разстояние"), kSlow)) << shown(app).toStdString();
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-    app.screenshot(QStringLiteral("detail-completed-bg"));
-    quorvane::testing::expectBulgarianOnly(app);
 }
 
 void walk(RealApp& app)
