@@ -1,5 +1,5 @@
-// A new user's work order followed on the road and measured after, through the real window, as a
-// person does it: only clicks on what is shown, typed keys, Enter, Escape and Tab. The truck's
+// A new user's work order followed on the road, through the real window, as a person does it:
+// only clicks on what is shown, typed keys, Enter, Escape and Tab. The truck's
 // positions are the GPS provider's fake's; the server's timed checks run when the walk says the
 // time for them has come. Each step checks what the user sees and leaves a picture in
 // <build>/screenshots/measure/.
@@ -40,7 +40,7 @@ void walk(RealApp& app);
 
 } // namespace
 
-TEST(MeasureJourney, AWorkOrderFollowedOnTheRoadAndMeasuredAfter)
+TEST(MeasureJourney, AWorkOrderFollowedOnTheRoadThroughItsArrivalsAndALateEta)
 {
     // The first failed check ends the walk: every later step stands on the ones before it.
     GTEST_FLAG_SET(throw_on_failure, true);
