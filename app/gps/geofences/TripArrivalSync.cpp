@@ -250,6 +250,16 @@ QCoro::Task<Trip> TripArrivalSyncService::syncTripArrivals(Trip trip)
             for (int index : candidates)
                 windows.append({arrivalHistoryWindowStart(stops[index]), stopHistoryWindowEnd(stops, index, now)});
             const QList<std::pair<Instant, Instant>> spans = historySpans(windows, 30 * 24 * kHour);
+            // The history comes from the account's signed-in client: with none held, the
+            // remembered accounts are signed in once; still none, the history is not used.
+            if (!account.isEmpty() && !m_registry.hasClientForAccount(account)) {
+                QCoro::Task<void> signingIn = m_registry.signInRememberedAccounts();
+                co_await std::move(signingIn);
+                if (!alive)
+                    throw OwnerGoneError();
+                if (!m_registry.hasClientForAccount(account))
+                    account.clear();
+            }
             if (!account.isEmpty()) {
                 for (const auto& [from, to] : spans) {
                     if (!alive)

@@ -498,6 +498,52 @@ TEST(GeofencesBackend, TheArrivalSyncAppliesTheStampCompletesFromAStayAndRunsOnc
     EXPECT_THROW(testing::runTask(trips.writeTripActivityCompletion(read.activities, u"active"_s, read), 20s), RevisionConflictError);
 }
 
+// The registry of a user whose client for the truck's GPS login is not signed in (its account is
+// another of this user's, or it signed out): a sign-in of the remembered accounts brings none.
+class NoClientForTheLogin final : public GpsAccountRegistry {
+public:
+    bool hasClientForAccount(const QString&) const override { return false; }
+    QCoro::Task<void> signInRememberedAccounts() override
+    {
+        ++signIns;
+        co_return;
+    }
+    QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override
+    {
+        ++calls;
+        throw std::runtime_error("Not authenticated");
+    }
+    int signIns = 0;
+    int calls = 0;
+};
+
+// Without a signed-in client of the link's login the history is not used: the geofence's entry
+// stamp still confirms the arrival, and the sync does not fail.
+TEST(GeofencesBackend, AnArrivalSyncWithoutAClientOfTheLoginTakesTheEntryStampWithoutHistory)
+{
+    LinkedTruckAccount c;
+    const QString tripId = c.truckTrip("W-11", stopsAroundTheStay(c.now));
+    const QString geofence = *c.seed.value(u"insert into public.geofences (company_id, name, type, coordinates, radius) values "
+                                           u"($1, 'Arrival', 'circle', '[{\"lat\": 42, \"lng\": 23}]', 2000) returning id::text"_s,
+        Json::array({c.companyA.toStdString()}));
+    const Instant stamp = c.now.addSecs(-2 * 3600);
+    c.seed.exec(u"insert into public.trip_geofence_links (company_id, trip_id, geofence_id, truck_id, activity_type, activity_index, "
+                u"triggered_at) values ($1, $2, $3, $4, 'loading', 0, $5)"_s,
+        Json::array({c.companyA.toStdString(), tripId.toStdString(), geofence.toStdString(), c.truckA.toStdString(),
+            stamp.toIsoUtc().toStdString()}));
+    const Trip read = *testing::runTask(c.trips.fetchTrip(tripId, true), 20s);
+
+    NoClientForTheLogin registry;
+    TripArrivalSyncService service(*c.owner, c.trips, registry, testing::systemClock());
+    const Trip stored = testing::runTask(service.syncTripArrivalsFromGps(read), 20s);
+    EXPECT_EQ(registry.signIns, 1) << "the remembered accounts are signed in once";
+    EXPECT_EQ(registry.calls, 0) << "no history without a signed-in client";
+    ASSERT_EQ(stored.activities.size(), 3);
+    EXPECT_EQ(stored.activities[0].confirmedArrivalAt, stamp);
+    EXPECT_EQ(stored.activities[0].arrivalConfirmationSource, TripArrivalConfirmationSource::geofence);
+    EXPECT_FALSE(stored.activities[0].isCompleted);
+}
+
 // The stay at the second stop, as the registry gives it once the test lets the history go.
 // The account a sync follows ends while the truck's history is read; the history then comes: the
 // sync fails with OwnerGoneError and writes nothing into the work order.

@@ -8,6 +8,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendErrorClassification.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
@@ -514,6 +515,66 @@ TEST(TripGpsActualsBackend, AResolutionStopsWhenItsAccountEnds)
     EXPECT_LT(asked, 12) << "no work order is started once the account went";
 }
 
+// A backend request of the resolution that the application aborts (its view or window went, the
+// client ends what it has in flight) ends the resolution there as aborted: no warning, and no
+// snapshot written after it. The same request failing on the backend is a failure, still told.
+TEST(TripGpsActualsBackend, AnAbortedRequestEndsTheResolutionQuietlyWhereAFailedOneWarns)
+{
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* warning;
+        // Whether the aborted request comes before the figure is measured (a write may still land
+        // on the backend once aborted, as it was sent).
+        bool beforeTheFigure;
+    };
+    const Case cases[] = {
+        {"GET", "/rest/v1/trip_gps_snapshots", "GPS actuals snapshots unavailable", true},
+        {"GET", "/rest/v1/trip_geofence_links", "GPS arrivals not synced for", true},
+        {"POST", "/rest/v1/trip_gps_snapshots", "GPS actuals snapshot not stored", false},
+    };
+    ActualsAccount a;
+    const TripGpsActualsSource& source = a.account->read(tripGpsActualsSourceProvider);
+    const auto faultsTaken = [&] { return a.seed.hooks().service().get("/_standin/faults").json()["faults"].empty(); };
+    const auto snapshotOf = [&](const QString& trip) {
+        return !a.row(u"select trip_id from public.trip_gps_snapshots where trip_id = $1"_s, trip).is_null();
+    };
+    int number = 70;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path);
+        const QString aborted = a.workOrder(QStringLiteral("WO-%1").arg(number++).toLatin1().constData());
+        a.seed.fault({{"kind", "delay"}, {"method", c.method}, {"path", c.path}, {"delay_ms", 4000}, {"times", 1}});
+        std::exception_ptr ending;
+        bool ended = false;
+        auto watching = [](QCoro::Task<QHash<QString, TripActualDistanceResult>> task, std::exception_ptr& error,
+                            bool& done) -> QCoro::Task<void> {
+            try {
+                co_await std::move(task);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        }(source.watch(*a.account, {aborted}), ending, ended);
+        ASSERT_TRUE(testing::waitUntil(faultsTaken, 30000)) << "the request reached the backend";
+        a.client->abortInFlight();
+        ASSERT_TRUE(testing::waitUntil([&] { return ended; }, 30000));
+        runTask(std::move(watching));
+        EXPECT_TRUE(isAbortedRequestError(ending)) << "ends as the request did";
+        if (c.beforeTheFigure) {
+            EXPECT_FALSE(snapshotOf(aborted)) << "nothing stored of a resolution cut short";
+        }
+
+        const QString failed = a.workOrder(QStringLiteral("WO-%1").arg(number++).toLatin1().constData());
+        a.seed.fault({{"kind", "error"}, {"method", c.method}, {"path", c.path}, {"status", 400}, {"code", "22023"},
+            {"message", "refused by the test"}, {"times", 1}});
+        {
+            const quorvane::testing::ExpectedWarning warned(QString::fromLatin1(c.warning));
+            EXPECT_TRUE(a.watch({failed}).contains(failed)) << "a failure still gives the work order its figure";
+        }
+        a.seed.clearFaults();
+    }
+}
+
 // A result is kept in the account's memory for five minutes under its work order's key: a list
 // read again without the snapshots (as after their write failed) computes, and stores, only the
 // work order that changed since.
@@ -551,10 +612,9 @@ TEST(TripGpsActualsBackend, AResultIsKeptInMemoryForFiveMinutesWhileItsWorkOrder
     EXPECT_FALSE(cache.find(u"other"_s, at));
 }
 
+// Signed out is no failure: the arrivals' sync goes without the history, and nothing warns.
 TEST(TripGpsActualsBackend, ResultOfATruckWhoseAccountsAreSignedOutIsNotStored)
 {
-    // The failures it drives are logged where they are handled.
-    const quorvane::testing::ExpectedWarning expectedWarning(QStringLiteral("GPS arrivals not synced for"));
     ActualsAccount a;
     const QString trip = a.workOrder("WO-20");
     a.registry->forgetClient(a.login);

@@ -1,9 +1,11 @@
 #include "gps/tracks/TripGpsActualsResolver.h"
 
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendErrorClassification.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
+#include "core/runtime/OwnerGone.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/GeoMath.h"
 #include "domain/gps/GpsProviderClient.h"
@@ -159,6 +161,25 @@ namespace {
 // provider's or a store's failure let it pass.
 struct AccountEnded {};
 
+// A request the application itself cut short (the view or window waiting for it went, its client
+// or account ended): no failure to tell of, and no reason to go on with what it was for.
+bool cutShort(const std::exception& error)
+{
+    return isAbortedRequestError(error) || dynamic_cast<const OwnerGoneError*>(&error) != nullptr;
+}
+
+bool cutShort(const std::exception_ptr& error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return cutShort(e);
+    } catch (...) {
+    }
+    return false;
+}
+
 } // namespace
 
 void TripGpsActualsResolver::stopIfAccountEnded() const
@@ -212,6 +233,8 @@ QCoro::Task<std::optional<PeriodAnswers<T>>> askWholeOrInPieces(GpsLookupCandida
     } catch (...) {
         failure = std::current_exception();
     }
+    if (cutShort(failure))
+        std::rethrow_exception(failure);
     const QString text = failureText(failure);
     if (!isRangeGps32DayLimitError(candidate, text)) {
         if (!lenient)
@@ -348,6 +371,8 @@ QCoro::Task<void> TripGpsActualsResolver::storeResultSnapshot(QString fingerprin
         auto storing = m_store.upsertResult(statusName(result.status), std::move(payload), expiry, fingerprint, trip.id);
         co_await std::move(storing);
     } catch (const std::exception& error) {
+        if (cutShort(error))
+            throw;
         qCWarning(lcTripActuals) << "GPS actuals snapshot not stored:" << error.what();
     }
 }
@@ -374,6 +399,8 @@ QCoro::Task<std::optional<TripGpsActualsResolver::ProbeWindow>> TripGpsActualsRe
             auto reading = m_accounts.history(candidate.providerAccountId, candidate.providerVehicleId, start, end);
             points = co_await std::move(reading);
         } catch (const std::exception& error) {
+            if (cutShort(error))
+                throw;
             qCWarning(lcTripActuals) << "GPS history for the stop probe unavailable:" << error.what();
             continue;
         }
@@ -425,6 +452,8 @@ QCoro::Task<void> TripGpsActualsResolver::storeProbeRoute(QList<GpsTruckProvider
             m_trips, [&](TripsRepository& trips) { return trips.saveActualRoutePolyline(pairs, trip.id); });
         co_await std::move(savingRoute);
     } catch (const std::exception& error) {
+        if (cutShort(error))
+            throw;
         qCWarning(lcTripActuals) << "GPS probe track not stored:" << error.what();
     }
 }
@@ -439,6 +468,8 @@ QCoro::Task<Trip> TripGpsActualsResolver::withArrivalsSynced(Trip trip)
         qCWarning(lcTripActuals) << "Arrival links left on for" << trip.id << ":" << error.what();
         co_return error.stored();
     } catch (const std::exception& error) {
+        if (cutShort(error))
+            throw;
         qCWarning(lcTripActuals) << "GPS arrivals not synced for" << trip.id << ":" << error.what();
     }
     co_return trip;
@@ -614,6 +645,8 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
         auto reading = m_store.readSnapshots(ids);
         snapshots = co_await std::move(reading);
     } catch (const std::exception& error) {
+        if (cutShort(error))
+            throw;
         qCWarning(lcTripActuals) << "GPS actuals snapshots unavailable:" << error.what();
     }
     if (!m_account)
@@ -630,10 +663,12 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
         };
         return first(b) < first(a);
     });
-    // Four workers take the next work order as each finishes.
+    // Four workers take the next work order as each finishes. Once a request of one was cut short,
+    // no further work order starts and the resolution ends as that request did.
     auto next = std::make_shared<qsizetype>(0);
+    std::exception_ptr cut;
     const auto worker = [&]() -> QCoro::Task<void> {
-        while (*next < trips.size() && !stopped() && m_account) {
+        while (*next < trips.size() && !stopped() && m_account && !cut) {
             const Trip trip = trips.at((*next)++);
             const QString truck = trip.truckId ? trip.truckId->trimmed() : QString();
             const QList<GpsTruckProviderLink> links = truck.isEmpty() ? QList<GpsTruckProviderLink>() : byTruck.value(truck);
@@ -646,6 +681,11 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
             } catch (const AccountEnded&) {
                 co_return;
             } catch (const std::exception& error) {
+                if (cutShort(error)) {
+                    if (!cut)
+                        cut = std::current_exception();
+                    co_return;
+                }
                 qCWarning(lcTripActuals) << "GPS actual distance unavailable:" << error.what();
                 result = TripActualDistanceResult{};
             }
@@ -663,6 +703,8 @@ QCoro::Task<QHash<QString, TripActualDistanceResult>> TripGpsActualsResolver::re
         co_await std::move(task);
     if (!m_account)
         throw OwnerGoneError();
+    if (cut)
+        std::rethrow_exception(cut);
     co_return results;
 }
 

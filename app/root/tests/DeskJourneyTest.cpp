@@ -36,6 +36,9 @@ using quorvane::testing::RealApp;
 using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::kSlow;
 using quorvane::testing::shown;
+using quorvane::testing::bellBadge;
+using quorvane::testing::expectBadge;
+using quorvane::testing::withTheBellsPanel;
 
 namespace {
 
@@ -51,22 +54,6 @@ bool waitForPart(const RealApp& app, const QString& part)
     return QTest::qWaitFor([&] { return app.shows(part); }, kSlow);
 }
 
-// The count on the bell's badge; empty while it shows none.
-QString bellBadge(const RealApp& app)
-{
-    // The navigation keeps a bell for its narrow form and one for its wide form: the one shown.
-    for (auto* badge : app.window().findChildren<QLabel*>(QStringLiteral("notificationBellBadge")))
-        if (badge->isVisible())
-            return badge->text();
-    return {};
-}
-
-void expectBadge(const RealApp& app, const QString& count)
-{
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bellBadge(app) == count; }, 75000))
-        << "the bell's badge reads \"" << bellBadge(app).toStdString() << "\" where \"" << count.toStdString() << "\" is due";
-}
-
 // The headlines of the audit trail's rows that name no changed field under them: an event the
 // user can read nothing of.
 QStringList auditRowsWithoutAField(const RealApp& app)
@@ -80,26 +67,6 @@ QStringList auditRowsWithoutAField(const RealApp& app)
         rows << (headline ? headline->text() : row->objectName());
     }
     return rows;
-}
-
-// Clicks the bell and runs `inPanel` while its panel is up; a panel still up after it goes with
-// Escape.
-void withTheBellsPanel(RealApp& app, const std::function<void()>& inPanel)
-{
-    QToolButton* bell = nullptr;
-    for (auto* button : app.window().findChildren<QToolButton*>(QStringLiteral("notificationBell")))
-        if (button->isVisible())
-            bell = button;
-    ASSERT_NE(bell, nullptr);
-    app.click(bell);
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const QWidget* popup = QApplication::activePopupWidget();
-        return popup && popup->objectName() == QLatin1String("notificationPanel");
-    }, kSlow)) << shown(app).toStdString();
-    inPanel();
-    if (QWidget* popup = QApplication::activePopupWidget())
-        QTest::keyClick(popup, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, kSlow));
 }
 
 // The bell of the new company: nothing yet. A driver's card with a day of twelve hours at the

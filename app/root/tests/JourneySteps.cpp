@@ -12,6 +12,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QToolButton>
 #include <QDateTime>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -216,6 +218,75 @@ void addVehicle(RealApp& app, const QString& plate, const QString& category, con
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << shown(app).toStdString();
 }
 
+// The company's GPS account from the GPS entry: its vehicles on the live map, the one whose plate
+// is the fleet truck's matched to it, both in the vehicle list, the matched one's details.
+void connectGps(RealApp& app)
+{
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Connect your GPS"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("gps-connect"));
+    app.fill(QStringLiteral("Username"), QString::fromLatin1(RangeGpsFake::kUser));
+    app.fill(QStringLiteral("Password"), QString::fromLatin1(RangeGpsFake::kPassword));
+    app.fill(QStringLiteral("Name (optional)"), QStringLiteral("Main fleet"));
+    app.click(QStringLiteral("Connect RangeGPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add GPS"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("gps-connected"));
+
+    // The match with the fleet's truck waits for review in the header.
+    app.click(QStringLiteral("Review GPS to Fleet matches"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Selected truck: CA 1234 AB • Iveco • Daily"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Exact suggestion")));
+    app.screenshot(QStringLiteral("gps-review"));
+    app.click(QStringLiteral("Confirm matches (1)"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked 1 GPS vehicle(s) to Fleet."), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Review GPS to Fleet matches")));
+    app.screenshot(QStringLiteral("gps-linked"));
+
+    app.clickItem(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 vehicles"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Address: Near Sofia, BG")));
+    app.screenshot(QStringLiteral("gps-vehicles"));
+    app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Back to all vehicles"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Main fleet"), QStringLiteral("Fuel Level (%)"), QStringLiteral("Odometer: 123 457 km")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("gps-selected"));
+}
+
+QString bellBadge(const RealApp& app)
+{
+    // The navigation keeps a bell for its narrow form and one for its wide form: the one shown.
+    for (auto* badge : app.window().findChildren<QLabel*>(QStringLiteral("notificationBellBadge")))
+        if (badge->isVisible())
+            return badge->text();
+    return {};
+}
+
+void expectBadge(const RealApp& app, const QString& count)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bellBadge(app) == count; }, 75000))
+        << "the bell's badge reads \"" << bellBadge(app).toStdString() << "\" where \"" << count.toStdString() << "\" is due";
+}
+
+void withTheBellsPanel(RealApp& app, const std::function<void()>& inPanel)
+{
+    QToolButton* bell = nullptr;
+    for (auto* button : app.window().findChildren<QToolButton*>(QStringLiteral("notificationBell")))
+        if (button->isVisible())
+            bell = button;
+    ASSERT_NE(bell, nullptr);
+    app.click(bell);
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* popup = QApplication::activePopupWidget();
+        return popup && popup->objectName() == QLatin1String("notificationPanel");
+    }, kSlow)) << shown(app).toStdString();
+    inPanel();
+    if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, kSlow));
+}
+
 void clickButton(RealApp& app, const QString& text)
 {
     QAbstractButton* button = nullptr;
@@ -303,13 +374,20 @@ QString workOrderPdfFromTheDetail(RealApp& app, const UrlCapture& desktop)
     return nextOpenedFile(desktop, seen);
 }
 
-void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unloading)
+void stopsAddressed(RealApp& app, const StopChoice& loading, const StopChoice& unloading)
 {
     app.fill(QStringLiteral("Search for address"), loading.typed, QStringLiteral("Activity 1"));
     app.clickItem(loading.offered);
     app.fill(QStringLiteral("Search for address"), unloading.typed, QStringLiteral("Activity 2"));
     app.clickItem(unloading.offered);
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
+}
+
+void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unloading)
+{
+    stopsAddressed(app, loading, unloading);
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type"))) << shown(app).toStdString();
     app.click(QStringLiteral("Date only"));

@@ -151,12 +151,29 @@ struct StopChoice {
     QString offered;
 };
 
-// The editor's two stops, the loading on today's date without a time; ends once both addresses are
-// checked and the appointment's dialog is closed.
+// The editor's two stops, each picked from what typing in its address search offers; ends once both
+// addresses are checked.
+void stopsAddressed(RealApp& app, const StopChoice& loading, const StopChoice& unloading);
+
+// The editor's two stops (stopsAddressed), the loading on today's date without a time; ends once the
+// appointment's dialog is closed.
 void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unloading);
 
 // Waits until the input that the label `label` names (RealApp::field) holds `text`.
 void expectFieldText(const RealApp& app, const QString& label, const QString& text);
+// The company's RangeGPS account (the fake's) connected from the GPS entry, its vehicle CA1234AB
+// matched to the fleet's truck "CA 1234 AB" (added before) and confirmed in the review; ends on
+// that vehicle's details in the GPS vehicle list.
+void connectGps(RealApp& app);
+
+// The count on the notification bell's badge; empty while it shows none.
+QString bellBadge(const RealApp& app);
+// Waits (up to 75 s) until the bell's badge reads `count`.
+void expectBadge(const RealApp& app, const QString& count);
+// Clicks the bell and runs `inPanel` while its panel is up; a panel still up after it goes with
+// Escape.
+void withTheBellsPanel(RealApp& app, const std::function<void()>& inPanel);
+
 
 // Clicks the shown button `text`, where a label with the same text shows too (a tile's caption, a
 // dialog's title).

@@ -188,42 +188,6 @@ void bulgarianAtTheLeastWidth(RealApp& app)
     expectBulgarianOnly(app);
 }
 
-// The company's GPS account from the GPS entry: its vehicles on the live map, the one whose plate
-// is the fleet truck's matched to it, both in the vehicle list, the matched one's details.
-void connectGps(RealApp& app)
-{
-    app.click(QStringLiteral("GPS"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Connect your GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("gps-connect"));
-    app.fill(QStringLiteral("Username"), QString::fromLatin1(quorvane::testing::RangeGpsFake::kUser));
-    app.fill(QStringLiteral("Password"), QString::fromLatin1(quorvane::testing::RangeGpsFake::kPassword));
-    app.fill(QStringLiteral("Name (optional)"), QStringLiteral("Main fleet"));
-    app.click(QStringLiteral("Connect RangeGPS"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add GPS"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
-    app.screenshot(QStringLiteral("gps-connected"));
-
-    // The match with the fleet's truck waits for review in the header.
-    app.click(QStringLiteral("Review GPS to Fleet matches"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Selected truck: CA 1234 AB • Iveco • Daily"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Exact suggestion")));
-    app.screenshot(QStringLiteral("gps-review"));
-    app.click(QStringLiteral("Confirm matches (1)"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked 1 GPS vehicle(s) to Fleet."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Review GPS to Fleet matches")));
-    app.screenshot(QStringLiteral("gps-linked"));
-
-    app.clickItem(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("2 vehicles"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Address: Near Sofia, BG")));
-    app.screenshot(QStringLiteral("gps-vehicles"));
-    app.click(QStringLiteral("CA1234AB"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Back to all vehicles"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    for (const QString& part : {QStringLiteral("Main fleet"), QStringLiteral("Fuel Level (%)"), QStringLiteral("Odometer: 123 457 km")})
-        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("gps-selected"));
-}
-
 // A geofence placed on the map for the truck, listed, renamed, and its alerts.
 void geofenceFromTheMap(RealApp& app)
 {
@@ -353,7 +317,7 @@ void walk(RealApp& app)
     app.click(QStringLiteral("Vehicles"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 AB")));
     app.screenshot(QStringLiteral("fleet"));
-    connectGps(app);
+    quorvane::testing::connectGps(app);
     geofenceFromTheMap(app);
     shareTheLocation(app);
     historyOfTheDay(app);

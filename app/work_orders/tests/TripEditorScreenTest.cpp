@@ -18,6 +18,7 @@
 #include "partners/api/CustomerListPages.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
+#include "work_orders/api/WorkOrderArrivalGeofences.h"
 #include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
@@ -2472,6 +2473,57 @@ TEST_F(TripEditorScreenTest, NarrowStepsStartFromTheLoadedWorkOrder)
 // The route module's panels placed in the editor, on the real backend with the route calculated
 // by the PTV fake: the rail beside the sections when wide, the compact map under the stop list
 // when narrow, the route status, the routing provider, truck access and the pass-through places.
+// The GPS area's answer to whether a truck has an active GPS link: only `linked` has one.
+class OneLinkedTruck final : public WorkOrderArrivalGeofences {
+public:
+    QCoro::Task<ArrivalGeofenceSyncResult> syncArrivalGeofences(Trip) override { co_return ArrivalGeofenceSyncResult{}; }
+    QCoro::Task<int> deactivateTripGeofences(QString) override { co_return 0; }
+    QCoro::Task<void> releaseStopGeofences(QString, QList<TripActivity>) override { co_return; }
+    QCoro::Task<bool> hasActiveTruckProviderLink(QString truckId) override { co_return truckId == linked; }
+    QString linked;
+};
+
+class TripEditorArrivalLinkTest : public TripEditorScreenTest {
+protected:
+    void addModules(AppModules& modules) override
+    {
+        modules.implement(workOrderArrivalGeofencesPoint, [this](Ref&) {
+            return std::shared_ptr<WorkOrderArrivalGeofences>(&links, [](WorkOrderArrivalGeofences*) {});
+        });
+    }
+    OneLinkedTruck links;
+};
+
+// The arrival notifications' switches take input for a picked truck with an active GPS link,
+// and ask for one for a truck without: the editor tells its panel what the GPS area answers.
+TEST_F(TripEditorArrivalLinkTest, TheArrivalSwitchesTakeInputForATruckWithAGpsLink)
+{
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    VehicleValues values;
+    values.plateNumber = u"CA 7100 TT"_qs;
+    const Truck linked = runTask(trucks.createTruck(values));
+    values.plateNumber = u"CA 7200 TT"_qs;
+    const Truck unlinked = runTask(trucks.createTruck(values));
+    links.linked = linked.id;
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    for (const auto& [truck, hasLink] : {std::pair{linked, true}, std::pair{unlinked, false}}) {
+        SCOPED_TRACE(truck.plateNumber.toStdString());
+        account->set(editorTruckProvider, std::optional<Truck>(truck));
+        // Told once the link is read: the switches, and the note under the arrival switch.
+        const auto told = [&] {
+            auto* arrival = window->findChild<QCheckBox*>(u"arrival-enabled"_qs);
+            auto* eta = window->findChild<QCheckBox*>(u"eta-enabled"_qs);
+            const auto* note = window->findChild<QLabel*>(u"arrival-enabled-subtitle"_qs);
+            const QString noteText = note ? note->text() : QString();
+            return arrival && eta && arrival->isEnabled() == hasLink && eta->isEnabled() == hasLink
+                && noteText == (hasLink ? QString() : u"This Fleet truck needs an active GPS link before order arrival notifications can be enabled."_qs);
+        };
+        EXPECT_TRUE(eventually(told, 10000));
+    }
+}
+
 class TripEditorRoutePanelsTest : public TripEditorScreenTest {
 protected:
     void addModules(AppModules& modules) override

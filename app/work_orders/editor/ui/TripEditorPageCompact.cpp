@@ -19,6 +19,7 @@
 #include "work_orders/editor/ui/OrderReferenceBlocks.h"
 #include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
+#include "work_orders/editor/ui/TripEditorPageServices.h"
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/GoodsViews.h"
@@ -123,7 +124,7 @@ void TripEditorPage::addCompactStepContent(QWidget* content, QVBoxLayout* c)
         setup.title = strings(kPageNotificationsCard);
         setup.description = strings(kPageNotificationsCardSubtitle);
         setup.icon = materialIcon::notificationsActive;
-        setup.content = new ArrivalNotificationsPanel(m_account, {}, content);
+        setup.content = newEditorArrivalNotificationsPanel(m_account, content);
         setup.summary = new ArrivalNotificationsSummary(m_account, content);
         setup.initiallyExpanded = m_notificationsCardOpen;
         setup.expandedChanged = [this](bool open) { m_notificationsCardOpen = open; };

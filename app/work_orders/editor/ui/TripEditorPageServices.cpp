@@ -1,6 +1,7 @@
 #include "work_orders/editor/ui/TripEditorPageServices.h"
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/MessageHost.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -26,6 +27,7 @@
 #include "work_orders/import/TripOcrImport.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
+#include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 #include "work_orders/views/WorkOrderSharedTexts.h"
@@ -356,6 +358,91 @@ std::shared_ptr<WorkOrderSaveSteps> tripEditorPageSaveSteps(TripEditorPage& page
 std::unique_ptr<TripEditorStartServices> tripEditorPageStart(TripEditorPage& page, Language language)
 {
     return std::make_unique<TripEditorPageStart>(page, language);
+}
+
+namespace {
+
+// What the editor's arrival panel has been told: by truck, whether it has an active GPS link (none
+// while that is read), and the user's Gmail connection (none while it is read).
+struct ArrivalPanelFacts {
+    QPointer<ArrivalNotificationsPanel> panel;
+    QHash<QString, std::optional<bool>> links;
+    bool gmailAsked = false;
+    std::optional<std::optional<GmailConnection>> gmail;
+};
+
+// The panel drawn again after the turn that told it: an answer that came at once arrives inside
+// the panel's own drawing.
+void tellPanel(const std::shared_ptr<ArrivalPanelFacts>& facts)
+{
+    if (facts->panel)
+        QMetaObject::invokeMethod(facts->panel.data(), [panel = facts->panel] {
+            if (panel)
+                panel->refresh();
+        }, Qt::QueuedConnection);
+}
+
+QCoro::Task<void> readTruckLink(std::shared_ptr<WorkOrderArrivalGeofences> geofences, std::shared_ptr<ArrivalPanelFacts> facts,
+    QString truckId)
+{
+    bool active = false;
+    if (geofences) {
+        try {
+            QCoro::Task<bool> asking = geofences->hasActiveTruckProviderLink(truckId);
+            active = co_await std::move(asking);
+        } catch (...) {
+            // A link that cannot be read counts as none: the panel asks for one.
+        }
+    }
+    facts->links.insert(truckId, active);
+    tellPanel(facts);
+}
+
+QCoro::Task<void> readGmail(GmailService& gmail, std::shared_ptr<ArrivalPanelFacts> facts)
+{
+    std::optional<GmailConnection> connection;
+    try {
+        QCoro::Task<std::optional<GmailConnection>> loading = gmail.loadActiveConnection();
+        connection = co_await std::move(loading);
+    } catch (...) {
+        // A connection that cannot be read counts as none: the panel asks to connect Gmail.
+    }
+    facts->gmail = connection;
+    tellPanel(facts);
+}
+
+} // namespace
+
+ArrivalNotificationsPanel* newEditorArrivalNotificationsPanel(ProviderContainer& account, QWidget* parent)
+{
+    auto facts = std::make_shared<ArrivalPanelFacts>();
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    ArrivalPanelSources sources;
+    sources.fill = [facts, alive, account = &account](ArrivalPanelContext& context, const QString& truckId) {
+        const auto link = facts->links.constFind(truckId);
+        if (link == facts->links.constEnd()) {
+            facts->links.insert(truckId, std::nullopt);
+            context.linksLoading = true;
+            std::shared_ptr<WorkOrderArrivalGeofences> geofences = account->read(workOrderArrivalGeofencesPoint);
+            startOwnedTask(alive, u"arrivalPanelTruckLink"_qs, [geofences, facts, truckId] { return readTruckLink(geofences, facts, truckId); });
+        } else {
+            context.linksLoading = !link->has_value();
+            context.activeLink = link->value_or(false);
+        }
+        if (!facts->gmailAsked) {
+            facts->gmailAsked = true;
+            GmailService& gmail = account->read(gmailServiceProvider);
+            startOwnedTask(alive, u"arrivalPanelGmail"_qs, [&gmail, facts] { return readGmail(gmail, facts); });
+        }
+        context.gmailLoading = !facts->gmail.has_value();
+        if (facts->gmail && *facts->gmail) {
+            context.gmailConnected = (*facts->gmail)->isConnected;
+            context.gmailEmail = (*facts->gmail)->email;
+        }
+    };
+    auto* panel = new ArrivalNotificationsPanel(account, std::move(sources), parent);
+    facts->panel = panel;
+    return panel;
 }
 
 } // namespace quorvane

@@ -6,8 +6,11 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace quorvane {
 
+class ArrivalNotificationsPanel;
 class ProviderContainer;
 class TripEditorActionServices;
 class TripEditorHost;
@@ -25,5 +28,9 @@ std::shared_ptr<TripEditorHost> tripEditorPageHost(TripEditorPage& page);
 std::shared_ptr<WorkOrderSaveSteps> tripEditorPageSaveSteps(TripEditorPage& page, ProviderContainer& account,
     std::shared_ptr<WorkOrderRouteSettings> routeSettings, std::function<bool()> tariffPriceSettled, Language language);
 std::unique_ptr<TripEditorStartServices> tripEditorPageStart(TripEditorPage& page, Language language);
+// The editor's arrival notifications panel, told whether the picked truck has an active GPS link
+// and whether the user's Gmail is connected: each read when first needed, the panel drawn again
+// once it is known.
+ArrivalNotificationsPanel* newEditorArrivalNotificationsPanel(ProviderContainer& account, QWidget* parent);
 
 } // namespace quorvane

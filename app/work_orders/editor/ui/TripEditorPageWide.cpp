@@ -22,6 +22,7 @@
 #include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
+#include "work_orders/editor/ui/TripEditorPageServices.h"
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/EditorFrameBlocks.h"
 #include "work_orders/ui/GoodsViews.h"
@@ -80,7 +81,7 @@ QWidget* TripEditorPage::sectionBody(const QString& key, QWidget* parent)
         return routeBody(parent);
     if (key == u"pricing")
         return pricingBody(parent);
-    return new ArrivalNotificationsPanel(m_account, {}, parent);
+    return newEditorArrivalNotificationsPanel(m_account, parent);
 }
 
 QList<EditorAction> TripEditorPage::secondaryActions()
