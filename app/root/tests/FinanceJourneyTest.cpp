@@ -1,0 +1,271 @@
+// A new user's invoicing in depth through the real window, as a person does it: only clicks on
+// what is shown, typed keys, Enter, Escape and Tab. Each step checks what the user sees and leaves
+// a picture in <build>/screenshots/finance/.
+#include "BulgarianWalk.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+
+#include "partners/tests/UrlCapture.h"
+#include "root/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+using quorvane::testing::clickButton;
+using quorvane::testing::enterByHand;
+using quorvane::testing::expectBulgarianOnly;
+using quorvane::testing::expectFigure;
+using quorvane::testing::expectInPdf;
+using quorvane::testing::expectMessage;
+using quorvane::testing::kSlow;
+using quorvane::testing::nextOpenedFile;
+using quorvane::testing::numberOfTheMonth;
+using quorvane::testing::pdfText;
+using quorvane::testing::shown;
+using quorvane::testing::shownStartingWith;
+using quorvane::testing::tickInvoiceRow;
+
+namespace {
+
+// Each of `parts` in `text` (a PDF's), its runs of blanks read as one.
+void expectInText(const QString& text, const QStringList& parts)
+{
+    const QString flat = text.simplified();
+    for (const QString& part : parts)
+        EXPECT_TRUE(flat.contains(part)) << part.toStdString() << " not in:\n" << text.toStdString();
+}
+
+// Clicks the box of the check box `text` where its mark shows, at the left of its row.
+void tickBox(RealApp& app, const QString& text)
+{
+    ASSERT_TRUE(app.waitFor(text, kSlow)) << shown(app).toStdString();
+    auto* box = qobject_cast<QAbstractButton*>(app.find(text));
+    ASSERT_NE(box, nullptr) << shown(app).toStdString();
+    app.click(box, QPoint(8, box->height() / 2));
+}
+
+// The line of a transport in the editor's first line row, with `taxRate` % VAT.
+void fillTheLine(RealApp& app, const QString& description, const QString& price, const QString& taxRate)
+{
+    app.fill(QStringLiteral("Description"), description);
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), price);
+    app.fill(QStringLiteral("Tax Rate:"), taxRate);
+}
+
+// The editor's "Proforma" switch turned to `on`: the form is laid out anew with it.
+void switchProforma(RealApp& app, bool on)
+{
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Proforma"), kSlow)) << shown(app).toStdString();
+    auto* proforma = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Proforma")));
+    ASSERT_NE(proforma, nullptr) << shown(app).toStdString();
+    ASSERT_NE(proforma->isChecked(), on);
+    app.click(proforma);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* shownNow = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Proforma")));
+        return shownNow && shownNow->isChecked() == on;
+    }, kSlow)) << shown(app).toStdString();
+}
+
+// Saves the editor's document; ends back on the list once the save's message `saved` showed.
+void saveAndClose(RealApp& app, const QString& editor, const QString& saved)
+{
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saving invoice..."), kSlow)) << shown(app).toStdString();
+    expectMessage(app, saved);
+    ASSERT_TRUE(app.waitUntilGone(editor, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+}
+
+// Generates the open invoice's PDF from the editor, past the note on the customer's missing
+// details; its text.
+QString generateThePdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& shot)
+{
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Generate & Save as PDF"));
+    if (!app.waitFor(QStringLiteral("Generate anyway"), kSlow)) {
+        ADD_FAILURE() << shown(app).toStdString();
+        return {};
+    }
+    app.click(QStringLiteral("Generate anyway"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(shot);
+    return pdfText(pdf);
+}
+
+// Opens the list's row `number` in the editor.
+void openFromTheList(RealApp& app, const QString& number)
+{
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.doubleClickItem(number);
+    // A draft opens in the editor at once; a sent invoice in its detail first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Edit Invoice")) || app.find(QStringLiteral("Edit Invoice Details")); }, kSlow))
+        << shown(app).toStdString();
+    if (app.find(QStringLiteral("Edit Invoice Details")))
+        app.click(QStringLiteral("Edit Invoice Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
+// A pro forma for one transport, entered by hand and saved under the month's first number; then
+// duplicated from the list, and the copy turned into the invoice under the month's next number.
+void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
+    enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
+        QStringLiteral("Create Debit Invoice"));
+    switchProforma(app, true);
+    // A pro forma stays a draft: its status cannot be chosen.
+    auto* status = qobject_cast<QComboBox*>(app.find(QStringLiteral("Draft")));
+    ASSERT_NE(status, nullptr) << shown(app).toStdString();
+    EXPECT_FALSE(status->isEnabled());
+    EXPECT_TRUE(app.shows(numberOfTheMonth(1))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("office@balkancargo.bg"));
+    fillTheLine(app, QStringLiteral("Transport Sofia - Plovdiv"), QStringLiteral("500"), QStringLiteral("20"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 600.00"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("proforma"));
+    saveAndClose(app, QStringLiteral("Create Debit Invoice"), QStringLiteral("Invoice %1 saved successfully").arg(numberOfTheMonth(1)));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(1), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("proforma-saved"));
+
+    // Its PDF is a pro forma's.
+    openFromTheList(app, numberOfTheMonth(1));
+    const QString proformaText = generateThePdf(app, desktop, QStringLiteral("proforma-pdf"));
+    expectInText(proformaText, {QStringLiteral("PROFORMA INVOICE"), QStringLiteral("Proforma Invoice No. ") + numberOfTheMonth(1),
+        QStringLiteral("EUR 600.00")});
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+
+    // The invoice made from it: the pro forma duplicated from the list for today, with its truck.
+    tickInvoiceRow(app, numberOfTheMonth(1));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Duplicate Invoice"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Choose the issue date and due date for the new invoice."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Keep the original truck"))) << shown(app).toStdString();
+    // Another truck asked for, the copy waits for its plate.
+    tickBox(app, QStringLiteral("Use another truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("The selected truck will be used on the new invoice only."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Enter or select a truck plate."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("duplicate-another-truck"));
+    tickBox(app, QStringLiteral("Use another truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Keep the original truck"), kSlow)) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Duplicate Invoice"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Choose the issue date and due date for the new invoice."), kSlow)) << shown(app).toStdString();
+    expectMessage(app, QStringLiteral("Duplicated 1 invoice(s) successfully"));
+    QString copy;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(copy = shownStartingWith(app, QStringLiteral("COPY-"))).isEmpty(); }, kSlow))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("proforma-duplicated"));
+
+    // The copy opened, no longer a pro forma, sent under the month's next number.
+    openFromTheList(app, copy);
+    switchProforma(app, false);
+    auto* copyStatus = qobject_cast<QComboBox*>(app.find(QStringLiteral("Draft")));
+    ASSERT_NE(copyStatus, nullptr) << shown(app).toStdString();
+    EXPECT_TRUE(copyStatus->isEnabled());
+    app.fill(QStringLiteral("Invoice Number"), numberOfTheMonth(2));
+    app.screenshot(QStringLiteral("invoice-from-proforma"));
+    saveAndClose(app, QStringLiteral("Edit Invoice"), QStringLiteral("Invoice %1 saved successfully").arg(numberOfTheMonth(2)));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(2), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(copy)) << shown(app).toStdString();
+    // The invoice charges what the pro forma asked for; the pro forma charges nothing.
+    expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("600.00 EUR"));
+    app.screenshot(QStringLiteral("invoice-from-proforma-saved"));
+    openFromTheList(app, numberOfTheMonth(2));
+    const QString invoiceText = generateThePdf(app, desktop, QStringLiteral("invoice-from-proforma-pdf"));
+    expectInText(invoiceText, {QStringLiteral("Invoice No. ") + numberOfTheMonth(2), QStringLiteral("EUR 600.00")});
+    EXPECT_FALSE(invoiceText.contains(QStringLiteral("PROFORMA"))) << invoiceText.toStdString();
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+}
+
+// An invoice in US dollars: without VAT, its total in euros beside it at the rate of its day (the
+// rate source the fakes serve: one dollar 0.91 EUR); its PDF in dollars with the amount in words.
+void anInvoiceInDollars(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
+        QStringLiteral("Create Debit Invoice"));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(3), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Business"), QStringLiteral("Atlantic Freight LLC"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("billing@atlanticfreight.com"));
+    // The dollar is the last of the currencies offered, below the ten that the list shows.
+    auto* currency = qobject_cast<QComboBox*>(app.field(QStringLiteral("Currency")));
+    ASSERT_NE(currency, nullptr) << shown(app).toStdString();
+    app.click(currency);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("SEK"), kSlow)) << shown(app).toStdString();
+    app.press(Qt::Key_End);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* now = qobject_cast<QComboBox*>(app.field(QStringLiteral("Currency")));
+        return now && now->currentText() == QStringLiteral("USD");
+    }, kSlow)) << shown(app).toStdString();
+    // A foreign currency's invoice carries no VAT unless the user gives it.
+    auto* taxRate = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Tax Rate:")));
+    ASSERT_NE(taxRate, nullptr) << shown(app).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return taxRate->text() == QStringLiteral("0"); }, kSlow)) << taxRate->text().toStdString();
+    app.fill(QStringLiteral("Description"), QStringLiteral("Transport Sofia - Rotterdam"));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("1250.40"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("USD 1250.40"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total in EUR:"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 1137.86"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-in-dollars"));
+    saveAndClose(app, QStringLiteral("Create Debit Invoice"), QStringLiteral("Invoice %1 saved successfully").arg(numberOfTheMonth(3)));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(3), kSlow)) << shown(app).toStdString();
+    // The list adds it in euros, at the rate it was saved with.
+    expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("1,737.86 EUR"));
+    app.screenshot(QStringLiteral("invoice-in-dollars-saved"));
+
+    openFromTheList(app, numberOfTheMonth(3));
+    const QString text = generateThePdf(app, desktop, QStringLiteral("invoice-in-dollars-pdf"));
+    expectInText(text, {QStringLiteral("Invoice No. ") + numberOfTheMonth(3), QStringLiteral("USD 1,250.40"),
+        QStringLiteral("Amount in words: one thousand two hundred fifty dollars and forty cents")});
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+}
+
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    quorvane::testing::watchMessages(&app.window());
+
+    // The customer, from the dashboard's quick action.
+    app.click(QStringLiteral("Add Customer"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name")));
+    app.fill(QStringLiteral("Customer Name"), QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("office@balkancargo.bg"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << shown(app).toStdString();
+
+    aProFormaThenItsInvoice(app, desktop);
+    anInvoiceInDollars(app, desktop);
+}
+
+} // namespace
+
+TEST(FinanceJourney, InvoicingInDepthThroughTheRealWindow)
+{
+    // What the application hands to the desktop: the PDFs it opens and the pages it opens in the
+    // browser.
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    RealApp app(QStringLiteral("finance"));
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
+    quorvane::testing::expectNoneRefusedOnTheWay();
+}
