@@ -106,6 +106,15 @@ QString generateThePdf(RealApp& app, const quorvane::testing::UrlCapture& deskto
     return pdfText(pdf);
 }
 
+// Closes the editor with its button `cancel` once it is done with what it was doing (it takes no
+// leave while busy); waits until its `title` has gone.
+void closeTheEditor(RealApp& app, const QString& cancel, const QString& title)
+{
+    ASSERT_TRUE(app.waitForAnswers());
+    app.click(cancel);
+    ASSERT_TRUE(app.waitUntilGone(title, kSlow)) << shown(app).toStdString();
+}
+
 // Opens the list's row `number` in the editor.
 void openFromTheList(RealApp& app, const QString& number)
 {
@@ -149,8 +158,7 @@ void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& 
     const QString proformaText = generateThePdf(app, desktop, QStringLiteral("proforma-pdf"));
     expectInText(proformaText, {QStringLiteral("PROFORMA INVOICE"), QStringLiteral("Proforma Invoice No. ") + numberOfTheMonth(1),
         QStringLiteral("EUR 600.00")});
-    app.click(QStringLiteral("Cancel"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
 
     // The invoice made from it: the pro forma duplicated from the list for today, with its truck.
     tickInvoiceRow(app, numberOfTheMonth(1));
@@ -191,8 +199,7 @@ void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& 
     const QString invoiceText = generateThePdf(app, desktop, QStringLiteral("invoice-from-proforma-pdf"));
     expectInText(invoiceText, {QStringLiteral("Invoice No. ") + numberOfTheMonth(2), QStringLiteral("EUR 600.00")});
     EXPECT_FALSE(invoiceText.contains(QStringLiteral("PROFORMA"))) << invoiceText.toStdString();
-    app.click(QStringLiteral("Cancel"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
 }
 
 // An invoice in US dollars: without VAT, its total in euros beside it at the rate of its day (the
@@ -226,6 +233,15 @@ void anInvoiceInDollars(RealApp& app, const quorvane::testing::UrlCapture& deskt
     ASSERT_TRUE(app.waitFor(QStringLiteral("Total in EUR:"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 1137.86"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoice-in-dollars"));
+    // Its notes kept as a template for the invoices to come.
+    app.fill(QStringLiteral("Notes (optional)"), QStringLiteral("Payment by bank transfer within 30 days. CMR attached."));
+    app.click(QStringLiteral("Save as template"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Save Template"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Template name"), QStringLiteral("Bank transfer"));
+    app.screenshot(QStringLiteral("save-as-template"));
+    clickButton(app, QStringLiteral("Save"));
+    expectMessage(app, QStringLiteral("Template \"Bank transfer\" saved"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Save Template"), kSlow)) << shown(app).toStdString();
     saveAndClose(app, QStringLiteral("Create Debit Invoice"), QStringLiteral("Invoice %1 saved successfully").arg(numberOfTheMonth(3)));
     ASSERT_TRUE(app.waitFor(numberOfTheMonth(3), kSlow)) << shown(app).toStdString();
     // The list adds it in euros, at the rate it was saved with.
@@ -236,8 +252,83 @@ void anInvoiceInDollars(RealApp& app, const quorvane::testing::UrlCapture& deskt
     const QString text = generateThePdf(app, desktop, QStringLiteral("invoice-in-dollars-pdf"));
     expectInText(text, {QStringLiteral("Invoice No. ") + numberOfTheMonth(3), QStringLiteral("USD 1,250.40"),
         QStringLiteral("Amount in words: one thousand two hundred fifty dollars and forty cents")});
-    app.click(QStringLiteral("Cancel"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
+}
+
+// Gmail connected, then the invoicing settings' overdue reminders: who sends them, whether the
+// service that sends them runs, and their log, empty so far (`texts` in the language walked).
+struct ReminderTexts {
+    QString settings;
+    QString invoicing;
+    QString title;
+    QString unavailable;
+    QString sender;
+    QString history;
+    QString none;
+};
+
+void theOverdueReminders(RealApp& app, const ReminderTexts& texts, const QString& shot)
+{
+    app.click(texts.settings);
+    app.click(texts.invoicing);
+    ASSERT_TRUE(app.waitFor(texts.title, kSlow)) << shown(app).toStdString();
+    // The backend's sender is the Gmail account connected; the switch waits for its scheduler.
+    ASSERT_TRUE(app.waitFor(texts.sender + QStringLiteral(": dispatch.sofia@gmail.com"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(texts.unavailable)) << shown(app).toStdString();
+    QWidget* history = app.find(texts.history);
+    ASSERT_NE(history, nullptr) << shown(app).toStdString();
+    app.click(history);
+    ASSERT_TRUE(app.waitFor(texts.none, kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(texts.none));
+    app.screenshot(shot);
+}
+
+// In Bulgarian at the window's least width: the reminders, the invoices' PDFs set to Bulgarian,
+// the dollar invoice's PDF with its amount in Bulgarian words, and a pro forma started from the
+// template the dollar invoice's notes were saved as.
+void inBulgarian(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    quorvane::testing::inBulgarianAt1024(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    quorvane::testing::bulgarianMessages().clear();
+    theOverdueReminders(app, {QStringLiteral("Настройки"), QStringLiteral("Фактуриране"),
+        QStringLiteral("Изпращане на напомняния за просрочени фактури"),
+        QStringLiteral("Услугата за автоматични напомняния е недостъпна. Включването е блокирано; текущите настройки са запазени."),
+        QStringLiteral("Изпращач"), QStringLiteral("Последни напомняния"), QStringLiteral("Все още няма опити за напомняне.")},
+        QStringLiteral("reminders-bg"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    expectBulgarianOnly(app);
+
+    // The invoices' PDFs in Bulgarian from now on.
+    auto* language = qobject_cast<QComboBox*>(app.field(QStringLiteral("Език на фактури / кредитни / дебитни известия")));
+    ASSERT_NE(language, nullptr) << shown(app).toStdString();
+    app.click(language);
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return language->currentText() == QStringLiteral("Български"); }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("document-language-bg"));
+
+    app.click(QStringLiteral("Финанси"));
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(3), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoices-bg"));
+    expectBulgarianOnly(app);
+    app.doubleClickItem(numberOfTheMonth(3));
+    app.click(QStringLiteral("Редактирай фактура"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Подготовка на фактурата..."), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Общо в EUR:"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("EUR 1137.86"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-in-dollars-bg"));
+    expectBulgarianOnly(app);
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Генерирай и запази като PDF"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Генерирай въпреки това"), kSlow)) << shown(app).toStdString();
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Генерирай въпреки това"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
+    expectInText(pdfText(pdf), {QStringLiteral("ФАКТУРА"), QStringLiteral("Фактура № ") + numberOfTheMonth(3),
+        QStringLiteral("USD 1,250.40"), QStringLiteral("Сума с думи: "), QStringLiteral(" и четиридесет стотинки USD")});
+    closeTheEditor(app, QStringLiteral("Отказ"), QStringLiteral("Преглед на PDF в реално време"));
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -256,6 +347,12 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 
     aProFormaThenItsInvoice(app, desktop);
     anInvoiceInDollars(app, desktop);
+    quorvane::testing::connectGmail(app, desktop);
+    theOverdueReminders(app, {QStringLiteral("Settings"), QStringLiteral("Invoicing"), QStringLiteral("Send overdue invoice reminders"),
+        QStringLiteral("Automatic reminder service is unavailable. Enabling is blocked; existing settings are retained."),
+        QStringLiteral("Sender"), QStringLiteral("Recent reminder activity"), QStringLiteral("No reminder attempts yet.")},
+        QStringLiteral("reminders"));
+    inBulgarian(app, desktop);
 }
 
 } // namespace
