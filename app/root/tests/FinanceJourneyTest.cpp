@@ -56,6 +56,24 @@ void tickBox(RealApp& app, const QString& text)
     app.click(box, QPoint(8, box->height() / 2));
 }
 
+// Clicks the shown input whose name starts with `name`, selects what it holds and types `text`.
+void typeInto(RealApp& app, const QString& name, const QString& text)
+{
+    QWidget* input = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* w : app.window().findChildren<QWidget*>())
+            if (w->isVisible() && w->objectName().startsWith(name) && w->focusPolicy() != Qt::NoFocus) {
+                input = w;
+                return true;
+            }
+        return false;
+    }, kSlow)) << name.toStdString() << "\n" << shown(app).toStdString();
+    app.click(input);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasFocus(); }, kSlow)) << name.toStdString();
+    app.press(Qt::Key_A, Qt::ControlModifier);
+    app.type(text);
+}
+
 // The line of a transport in the editor's first line row, with `taxRate` % VAT.
 void fillTheLine(RealApp& app, const QString& description, const QString& price, const QString& taxRate)
 {
@@ -283,6 +301,73 @@ void theOverdueReminders(RealApp& app, const ReminderTexts& texts, const QString
     app.screenshot(shot);
 }
 
+// A pro forma in Bulgarian, its notes from the template: saved under the month's next number,
+// its PDF a pro forma's in Bulgarian.
+void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    app.clickMenuEntry(QStringLiteral("Добави"), QStringLiteral("Фактура"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Какъв тип фактура искате да създадете?"), kSlow)) << shown(app).toStdString();
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Дебитна фактура"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Как искате да създадете дебитната фактура?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Ръчно въвеждане"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Създай дебитна фактура"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Подготовка на фактурата..."), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(4), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Проформа"), kSlow)) << shown(app).toStdString();
+    auto* proforma = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Проформа")));
+    ASSERT_NE(proforma, nullptr) << shown(app).toStdString();
+    app.click(proforma);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* shownNow = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Проформа")));
+        return shownNow && shownNow->isChecked();
+    }, kSlow)) << shown(app).toStdString();
+    // The customer, picked among the company's own as the name is typed: its e-mail comes with it.
+    app.fill(QStringLiteral("Фирма"), QStringLiteral("Balkan"));
+    app.click(QStringLiteral("Balkan Cargo OOD"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* email = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Имейл")));
+        return email && email->text() == QStringLiteral("office@balkancargo.bg");
+    }, kSlow)) << shown(app).toStdString();
+    // At this width the line stands in two lines without its column titles: its boxes are filled
+    // in their order, description, quantity, price.
+    typeInto(app, QStringLiteral("desc_"), QStringLiteral("Transport Sofia - Burgas"));
+    typeInto(app, QStringLiteral("invoiceLineQuantity0"), QStringLiteral("1"));
+    typeInto(app, QStringLiteral("invoiceLineUnitPrice0"), QStringLiteral("700"));
+    app.fill(QStringLiteral("Данъчна ставка:"), QStringLiteral("20"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 840.00"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Зареждане на шаблон"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Bank transfer"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("load-template-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Bank transfer"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return app.everyShownText().contains(QStringLiteral("Payment by bank transfer within 30 days. CMR attached."));
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("proforma-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Запази фактура"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Запазване на фактурата..."), kSlow)) << shown(app).toStdString();
+    expectMessage(app, QStringLiteral("Фактурата %1 е запазена успешно").arg(numberOfTheMonth(4)));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Преглед на PDF в реално време"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(4), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("proforma-saved-bg"));
+    expectBulgarianOnly(app);
+
+    app.doubleClickItem(numberOfTheMonth(4));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Преглед на PDF в реално време"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Подготовка на фактурата..."), kSlow)) << shown(app).toStdString();
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Генерирай и запази като PDF"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Генерирай въпреки това"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Генерирай въпреки това"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
+    expectInText(pdfText(pdf), {QStringLiteral("ПРОФОРМА ФАКТУРА"), QStringLiteral("Проформа фактура № ") + numberOfTheMonth(4),
+        QStringLiteral("EUR 840.00"), QStringLiteral("Payment by bank transfer within 30 days. CMR attached.")});
+    closeTheEditor(app, QStringLiteral("Отказ"), QStringLiteral("Преглед на PDF в реално време"));
+}
+
 // In Bulgarian at the window's least width: the reminders, the invoices' PDFs set to Bulgarian,
 // the dollar invoice's PDF with its amount in Bulgarian words, and a pro forma started from the
 // template the dollar invoice's notes were saved as.
@@ -329,6 +414,7 @@ void inBulgarian(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     expectInText(pdfText(pdf), {QStringLiteral("ФАКТУРА"), QStringLiteral("Фактура № ") + numberOfTheMonth(3),
         QStringLiteral("USD 1,250.40"), QStringLiteral("Сума с думи: "), QStringLiteral(" и четиридесет стотинки USD")});
     closeTheEditor(app, QStringLiteral("Отказ"), QStringLiteral("Преглед на PDF в реално време"));
+    aProFormaFromTheTemplateInBulgarian(app, desktop);
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
