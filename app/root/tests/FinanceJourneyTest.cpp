@@ -7,6 +7,7 @@
 #include "testing/TestSupport.h"
 
 #include "partners/tests/UrlCapture.h"
+#include "testing/SamplePdf.h"
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -217,6 +219,29 @@ void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& 
     const QString invoiceText = generateThePdf(app, desktop, QStringLiteral("invoice-from-proforma-pdf"));
     expectInText(invoiceText, {QStringLiteral("Invoice No. ") + numberOfTheMonth(2), QStringLiteral("EUR 600.00")});
     EXPECT_FALSE(invoiceText.contains(QStringLiteral("PROFORMA"))) << invoiceText.toStdString();
+    // Its print asks which copies: both at first; none ticked, nothing can be printed.
+    ASSERT_TRUE(app.waitForAnswers());
+    app.click(QStringLiteral("Print"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Print Options"), kSlow)) << shown(app).toStdString();
+    auto* original = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Original")));
+    auto* copyBox = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Copy")));
+    ASSERT_TRUE(original && copyBox) << shown(app).toStdString();
+    EXPECT_TRUE(original->isChecked());
+    EXPECT_TRUE(copyBox->isChecked());
+    tickBox(app, QStringLiteral("Original"));
+    tickBox(app, QStringLiteral("Copy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !original->isChecked() && !copyBox->isChecked(); }, kSlow));
+    QWidget* print = nullptr;
+    for (QWidget* w : app.findAll(QStringLiteral("Print")))
+        if (w->window() == original->window())
+            print = w;
+    ASSERT_NE(print, nullptr) << shown(app).toStdString();
+    EXPECT_FALSE(print->isEnabled());
+    tickBox(app, QStringLiteral("Original"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return print->isEnabled(); }, kSlow));
+    app.screenshot(QStringLiteral("print-options"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Print Options"), kSlow)) << shown(app).toStdString();
     closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
 }
 
@@ -301,6 +326,54 @@ void theOverdueReminders(RealApp& app, const ReminderTexts& texts, const QString
     app.screenshot(shot);
 }
 
+// The payment term started from the day a document is attached: switched on in the invoicing
+// settings, then asked when a CMR is attached to the invoice made from the pro forma (due the day
+// it was issued): from today, it is due in its 30 days.
+void thePaymentTermFromTheAttachment(RealApp& app)
+{
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Use attachment dates for payment terms"), kSlow)) << shown(app).toStdString();
+    QCheckBox* ask = nullptr;
+    for (QCheckBox* box : app.window().findChildren<QCheckBox*>())
+        if (box->isVisible() && box->text().isEmpty() && box->parentWidget()
+            && box->parentWidget()->findChildren<QWidget*>().contains(app.find(QStringLiteral("Use attachment dates for payment terms"))))
+            ask = box;
+    ASSERT_NE(ask, nullptr) << shown(app).toStdString();
+    ASSERT_FALSE(ask->isChecked());
+    app.click(ask);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("✓ Saved"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("attachment-dates-on"));
+
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    const QString cmr = app.folder().write(QStringLiteral("cmr-sofia-plovdiv.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("CMR Sofia Plovdiv")));
+    quorvane::testing::openTheAttachDialog(app, numberOfTheMonth(2));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.click(QStringLiteral("Choose Files"));
+    quorvane::testing::chooseFile(app, cmr);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Start payment terms from today?"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Do you want the payment-term countdown to start from the attachment date?"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payment-term-prompt"));
+    clickButton(app, QStringLiteral("Yes"));
+    expectMessage(app, QStringLiteral("Attached files to 1 selected invoices"));
+    const QString due = QDate::currentDate().addDays(30).toString(QStringLiteral("dd.MM.yyyy"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QTableView* table = quorvane::testing::invoiceTable(app);
+        if (!table)
+            return false;
+        for (int r = 0; r < table->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                cells << table->model()->index(r, c).data().toString();
+            if (cells.contains(numberOfTheMonth(2)) && cells.contains(due))
+                return true;
+        }
+        return false;
+    }, kSlow)) << due.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payment-term-from-today"));
+}
+
 // A pro forma in Bulgarian, its notes from the template: saved under the month's next number,
 // its PDF a pro forma's in Bulgarian.
 void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -364,7 +437,7 @@ void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::
     const QString pdf = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
     expectInText(pdfText(pdf), {QStringLiteral("ПРОФОРМА ФАКТУРА"), QStringLiteral("Проформа фактура № ") + numberOfTheMonth(4),
-        QStringLiteral("EUR 840.00"), QStringLiteral("Payment by bank transfer within 30 days. CMR attached.")});
+        QStringLiteral("Balkan Cargo OOD"), QStringLiteral("EUR 840.00"), QStringLiteral("Payment by bank transfer within 30 days. CMR attached.")});
     closeTheEditor(app, QStringLiteral("Отказ"), QStringLiteral("Преглед на PDF в реално време"));
 }
 
@@ -438,6 +511,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
         QStringLiteral("Automatic reminder service is unavailable. Enabling is blocked; existing settings are retained."),
         QStringLiteral("Sender"), QStringLiteral("Recent reminder activity"), QStringLiteral("No reminder attempts yet.")},
         QStringLiteral("reminders"));
+    thePaymentTermFromTheAttachment(app);
     inBulgarian(app, desktop);
 }
 

@@ -358,4 +358,17 @@ QString shownStartingWith(const RealApp& app, const QString& prefix)
     return it == texts.end() ? QString() : *it;
 }
 
+void openTheAttachDialog(RealApp& app, const QString& number)
+{
+    tickInvoiceRow(app, number);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Attach Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
+    }, kSlow)) << shown(app).toStdString();
+}
+
 } // namespace quorvane::testing

@@ -147,4 +147,8 @@ QString numberOfTheMonth(int n);
 // The first shown text that starts with `prefix`; empty when none.
 QString shownStartingWith(const RealApp& app, const QString& prefix);
 
+// The invoice list's row `number` ticked alone and the selection bar's Attach Files clicked: ends
+// in the dialog that takes the files.
+void openTheAttachDialog(RealApp& app, const QString& number);
+
 } // namespace quorvane::testing

@@ -241,13 +241,8 @@ void emailTheInvoices(RealApp& app, const quorvane::testing::UrlCapture& desktop
 void attachTheCmr(RealApp& app)
 {
     const QString cmr = app.folder().write(QStringLiteral("cmr-sofia-varna.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("CMR Sofia Varna")));
-    tickInvoiceRow(app, numberOfTheMonth(1));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Attach Files"));
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
-    }, kSlow)) << shown(app).toStdString();
+    quorvane::testing::openTheAttachDialog(app, numberOfTheMonth(1));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.screenshot(QStringLiteral("attach-cmr"));
     app.click(QStringLiteral("Choose Files"));
     quorvane::testing::chooseFile(app, cmr);
