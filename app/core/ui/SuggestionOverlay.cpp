@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -283,8 +284,29 @@ void SuggestionOverlay::place()
 void SuggestionOverlay::showUnderAnchor()
 {
     place();
+    makeRoomBelowAnchor();
     if (m_anchor && m_anchor->isVisible())
         show();
+}
+
+void SuggestionOverlay::makeRoomBelowAnchor()
+{
+    if (!m_anchor || !m_anchor->isVisible())
+        return;
+    // The card is a child of the window: below the window's bottom edge its rows are cut off and
+    // cannot be picked. The page the input stands in is scrolled up far enough for them to show.
+    QWidget* window = m_anchor->window();
+    int overflow = geometry().bottom() + 1 - window->height();
+    for (QWidget* w = m_anchor->parentWidget(); w && overflow > 0; w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (!area)
+            continue;
+        QScrollBar* bar = area->verticalScrollBar();
+        const int before = bar->value();
+        bar->setValue(before + overflow);
+        overflow -= bar->value() - before;
+    }
+    place();
 }
 
 bool SuggestionOverlay::eventFilter(QObject* watched, QEvent* event)

@@ -36,7 +36,8 @@ public:
     void addHeader(char16_t glyph, const QString& text, const QColor& accent, const QString& objectName);
     void addRow(Row row);
     void addDivider();
-    // Positions the card under the input and shows it (unless the input is hidden).
+    // Positions the card under the input and shows it (unless the input is hidden); where the card
+    // would reach past the window's bottom edge, the page around the input is scrolled up first.
     void showUnderAnchor();
 
     // Global position of the row under the pointer, in the order the rows were added.
@@ -54,6 +55,7 @@ protected:
 
 private:
     void place();
+    void makeRoomBelowAnchor();
     void setHovered(std::optional<int> index);
 
     QPointer<QWidget> m_anchor;

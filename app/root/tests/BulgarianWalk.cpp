@@ -36,6 +36,13 @@ QStringList& bulgarianMessages()
     return seen;
 }
 
+void expectMessage(const RealApp& app, const QString& text)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bulgarianMessages().contains(text); }, kSlow))
+        << text.toStdString() << " not among the messages: " << bulgarianMessages().join(u'|').toStdString() << "\n"
+        << shown(app).toStdString();
+}
+
 void watchMessages(QObject* owner)
 {
     auto* sampler = new QTimer(owner);

@@ -17,6 +17,9 @@ bool looksEnglish(const QString& text);
 // The messages the window shows (however briefly) since watchMessages began.
 QStringList& bulgarianMessages();
 
+// Waits until the window has shown the message `text` (however briefly, after those before it).
+void expectMessage(const RealApp& app, const QString& text);
+
 // Samples the window's message host while `owner` lives, into bulgarianMessages.
 void watchMessages(QObject* owner);
 

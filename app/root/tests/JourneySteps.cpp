@@ -11,19 +11,22 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLabel>
-#include <QToolButton>
+#include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -486,6 +489,64 @@ void connectGmail(RealApp& app, const UrlCapture& desktop)
     std::unique_ptr<QNetworkReply> returned(browser.get(QNetworkRequest(back)));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Gmail connected"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("gmail-connected"));
+}
+
+QTableView* invoiceTable(const RealApp& app)
+{
+    for (QTableView* table : app.window().findChildren<QTableView*>())
+        if (table->isVisible() && table->model() && table->model()->columnCount() > 3)
+            return table;
+    return nullptr;
+}
+
+void tickInvoiceRow(RealApp& app, const QString& number)
+{
+    QTableView* table = nullptr;
+    int row = -1;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        table = invoiceTable(app);
+        if (!table)
+            return false;
+        for (int r = 0; r < table->model()->rowCount(); ++r)
+            for (int c = 1; c < table->model()->columnCount(); ++c)
+                if (table->model()->index(r, c).data().toString().contains(number)) {
+                    row = r;
+                    return true;
+                }
+        return false;
+    }, kSlow)) << number.toStdString() << " not in the list:\n" << shown(app).toStdString();
+    // A row below the shown part of the list is brought up with the wheel first.
+    const QModelIndex cell = table->model()->index(row, 0);
+    for (int turn = 0; turn < 20 && !table->viewport()->rect().contains(table->visualRect(cell)); ++turn)
+        app.turnWheelOver(table->viewport(), table->visualRect(cell).top() > 0 ? 1 : -1);
+    const QRect box = table->visualRect(cell);
+    ASSERT_TRUE(table->viewport()->rect().contains(box)) << number.toStdString() << " not scrolled into the list";
+    app.click(table->viewport(), box.center());
+}
+
+QString numberOfTheMonth(int n)
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QString::number(n).rightJustified(4, u'0');
+}
+
+QString shownStartingWith(const RealApp& app, const QString& prefix)
+{
+    const QStringList texts = app.visibleTexts();
+    const auto it = std::find_if(texts.begin(), texts.end(), [&](const QString& text) { return text.startsWith(prefix); });
+    return it == texts.end() ? QString() : *it;
+}
+
+void openTheAttachDialog(RealApp& app, const QString& number)
+{
+    tickInvoiceRow(app, number);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Attach Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
+    }, kSlow)) << shown(app).toStdString();
 }
 
 } // namespace quorvane::testing

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QTableView;
+
 #include <functional>
 #include <utility>
 
@@ -193,5 +195,22 @@ void enterByHand(RealApp& app, const QString& kind, const QString& question, con
 // consent page approves at once and sends the browser back to the application's loopback port.
 // Ends on the personal profile, told that Gmail is connected.
 void connectGmail(RealApp& app, const UrlCapture& desktop);
+
+// The invoice list's table as the user sees it; null while none shows.
+QTableView* invoiceTable(const RealApp& app);
+
+// Ticks the box at the start of the invoice list's row that shows `number`, brought up with the
+// wheel first when it is below the shown part of the list.
+void tickInvoiceRow(RealApp& app, const QString& number);
+
+// The invoice number the automatic numbering gives the month's `n`th invoice (of today's month).
+QString numberOfTheMonth(int n);
+
+// The first shown text that starts with `prefix`; empty when none.
+QString shownStartingWith(const RealApp& app, const QString& prefix);
+
+// The invoice list's row `number` ticked alone and the selection bar's Attach Files clicked: ends
+// in the dialog that takes the files.
+void openTheAttachDialog(RealApp& app, const QString& number);
 
 } // namespace quorvane::testing

@@ -52,6 +52,7 @@ using quorvane::testing::savedWorkOrderNumber;
 using quorvane::testing::bulgarianMessages;
 using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::shownAfter;
+using quorvane::testing::shownStartingWith;
 using quorvane::testing::watchMessages;
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
@@ -493,15 +494,6 @@ void createWorkOrder(RealApp& app, QString& number)
     // The route the editor calculated on the routing fakes, saved with it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("1,500.16 km")); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-detail"));
-}
-
-// The first shown text that starts with `prefix` (a chip whose figures come from the fakes).
-QString shownStartingWith(const RealApp& app, const QString& prefix)
-{
-    for (const QString& text : app.visibleTexts())
-        if (text.startsWith(prefix))
-            return text;
-    return {};
 }
 
 // The route, planned on the routing fakes: the editor of the saved order calculates the truck

@@ -38,70 +38,18 @@ using quorvane::testing::enterByHand;
 using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::expectFigure;
 using quorvane::testing::expectInPdf;
+using quorvane::testing::expectMessage;
+using quorvane::testing::invoiceTable;
 using quorvane::testing::kSlow;
 using quorvane::testing::shown;
 using quorvane::testing::nextOpenedFile;
+using quorvane::testing::numberOfTheMonth;
 using quorvane::testing::pdfText;
 using quorvane::testing::shownAfter;
+using quorvane::testing::shownStartingWith;
+using quorvane::testing::tickInvoiceRow;
 
 namespace {
-
-// The invoice number the automatic numbering gives the month's `n`th invoice.
-QString numberOfTheMonth(int n)
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QString::number(n).rightJustified(4, u'0');
-}
-
-// The first shown text that starts with `prefix`; empty when none.
-QString shownStartingWith(const RealApp& app, const QString& prefix)
-{
-    const QStringList texts = app.visibleTexts();
-    const auto it = std::find_if(texts.begin(), texts.end(), [&](const QString& text) { return text.startsWith(prefix); });
-    return it == texts.end() ? QString() : *it;
-}
-
-// Waits until the window has shown the message `text` (however briefly, after those before it).
-void expectMessage(const RealApp& app, const QString& text)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::bulgarianMessages().contains(text); }, kSlow))
-        << text.toStdString() << " not among the messages: " << quorvane::testing::bulgarianMessages().join(u'|').toStdString()
-        << "\n" << shown(app).toStdString();
-}
-
-// The invoice list's table as the user sees it.
-QTableView* invoiceTable(const RealApp& app)
-{
-    for (QTableView* table : app.window().findChildren<QTableView*>())
-        if (table->isVisible() && table->model() && table->model()->columnCount() > 3)
-            return table;
-    return nullptr;
-}
-
-// Ticks the box at the start of the invoice list's row that shows `number`.
-void tickRow(RealApp& app, const QString& number)
-{
-    QTableView* table = nullptr;
-    int row = -1;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        table = invoiceTable(app);
-        if (!table)
-            return false;
-        for (int r = 0; r < table->model()->rowCount(); ++r)
-            for (int c = 1; c < table->model()->columnCount(); ++c)
-                if (table->model()->index(r, c).data().toString().contains(number)) {
-                    row = r;
-                    return true;
-                }
-        return false;
-    }, kSlow)) << number.toStdString() << " not in the list:\n" << shown(app).toStdString();
-    // A row below the shown part of the list is brought up with the wheel first.
-    const QModelIndex cell = table->model()->index(row, 0);
-    for (int turn = 0; turn < 20 && !table->viewport()->rect().contains(table->visualRect(cell)); ++turn)
-        app.turnWheelOver(table->viewport(), table->visualRect(cell).top() > 0 ? 1 : -1);
-    const QRect box = table->visualRect(cell);
-    ASSERT_TRUE(table->viewport()->rect().contains(box)) << number.toStdString() << " not scrolled into the list";
-    app.click(table->viewport(), box.center());
-}
 
 // An invoice to the customer for one transport, entered by hand and saved under the month's
 // `n`th number.
@@ -137,7 +85,7 @@ void theMonthsInvoices(RealApp& app, QString& copy)
     invoiceATransport(app, 2, QStringLiteral("Transport Sofia - Ruse"), QStringLiteral("800"), QStringLiteral("960.00"));
     app.screenshot(QStringLiteral("invoices-two"));
 
-    tickRow(app, numberOfTheMonth(1));
+    tickInvoiceRow(app, numberOfTheMonth(1));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoices-one-selected"));
     app.click(QStringLiteral("Duplicate Invoice"));
@@ -252,8 +200,8 @@ void emailTheInvoices(RealApp& app, const quorvane::testing::UrlCapture& desktop
     quorvane::testing::connectGmail(app, desktop);
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
-    tickRow(app, numberOfTheMonth(1));
-    tickRow(app, numberOfTheMonth(2));
+    tickInvoiceRow(app, numberOfTheMonth(1));
+    tickInvoiceRow(app, numberOfTheMonth(2));
     ASSERT_TRUE(app.waitFor(QStringLiteral("2 selected"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Email Invoice"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Email Address"), kSlow)) << shown(app).toStdString();
@@ -293,13 +241,8 @@ void emailTheInvoices(RealApp& app, const quorvane::testing::UrlCapture& desktop
 void attachTheCmr(RealApp& app)
 {
     const QString cmr = app.folder().write(QStringLiteral("cmr-sofia-varna.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("CMR Sofia Varna")));
-    tickRow(app, numberOfTheMonth(1));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Attach Files"));
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const QWidget* modal = QApplication::activeModalWidget();
-        return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
-    }, kSlow)) << shown(app).toStdString();
+    quorvane::testing::openTheAttachDialog(app, numberOfTheMonth(1));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.screenshot(QStringLiteral("attach-cmr"));
     app.click(QStringLiteral("Choose Files"));
     quorvane::testing::chooseFile(app, cmr);
@@ -307,7 +250,7 @@ void attachTheCmr(RealApp& app)
     app.screenshot(QStringLiteral("attach-cmr-attached"));
 
     // The invoice and its CMR as one document, in the ZIP the customer gets.
-    tickRow(app, numberOfTheMonth(1));
+    tickInvoiceRow(app, numberOfTheMonth(1));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Email Invoice"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Email Address"), kSlow)) << shown(app).toStdString();
@@ -531,8 +474,8 @@ void bulgarianAtTheLeastWidth(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("RE-2024-0815"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoices-bg"));
     expectBulgarianOnly(app);
-    tickRow(app, numberOfTheMonth(1));
-    tickRow(app, numberOfTheMonth(2));
+    tickInvoiceRow(app, numberOfTheMonth(1));
+    tickInvoiceRow(app, numberOfTheMonth(2));
     ASSERT_TRUE(app.waitFor(QStringLiteral("2 избрани"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoices-selected-bg"));
     expectBulgarianOnly(app);

@@ -162,3 +162,47 @@ TEST(SuggestionOverlayTest, AListOfAFewRowsShowsThemWholeWithoutAScrollBar)
 }
 
 } // namespace
+
+// An input near the window's bottom edge, in a page that scrolls: the list would reach past the
+// edge, where its rows are cut off; the page is scrolled up until the whole list shows, the input
+// still in sight above it. An input with room below leaves the page where it was.
+TEST(SuggestionOverlayTest, AListThatWouldReachPastTheWindowsBottomScrollsItsPageUpFirst)
+{
+    for (const int above : {40, 250}) {
+        SCOPED_TRACE(above);
+        auto window = makeWindow(QSize(400, 300));
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* area = new QScrollArea(window.get());
+        area->setWidgetResizable(true);
+        layout->addWidget(area);
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addSpacing(above);
+        auto* input = new QLineEdit(page);
+        column->addWidget(input);
+        column->addSpacing(600);
+        area->setWidget(page);
+        window->show();
+        ASSERT_TRUE(eventually([&] { return input->isVisible() && area->verticalScrollBar()->maximum() > 0; }));
+
+        auto* overlay = new SuggestionOverlay(input, 200);
+        for (int i = 0; i < 3; ++i) {
+            SuggestionOverlay::Row row;
+            row.title = QStringLiteral("Customer %1").arg(i + 1);
+            row.objectName = QStringLiteral("row%1").arg(i);
+            overlay->addRow(std::move(row));
+        }
+        overlay->showUnderAnchor();
+        ASSERT_TRUE(eventually([&] { return overlay->isVisible(); }));
+
+        const QRect field = QRect(input->mapTo(window.get(), QPoint(0, 0)), input->size());
+        EXPECT_LE(overlay->geometry().bottom(), window->rect().bottom());
+        EXPECT_EQ(overlay->geometry().top(), field.bottom() + 1);
+        EXPECT_GE(field.top(), 0);
+        EXPECT_EQ(area->verticalScrollBar()->value() > 0, above == 250);
+        QWidget* last = overlay->findChild<QWidget*>(QStringLiteral("row2"));
+        ASSERT_NE(last, nullptr);
+        EXPECT_TRUE(clickableAtItsCentre(last));
+    }
+}
