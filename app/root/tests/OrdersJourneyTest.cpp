@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QUrl>
 #include <QTest>
 
@@ -290,10 +291,18 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     EXPECT_TRUE(app.shows(QStringLiteral("Germany  €")));
     app.waitForAnswers();
     app.screenshot(QStringLiteral("editor-route-configuration"));
-    // The modes stand below the tolls, once the section has opened: scrolled to, then chosen.
+    // The modes stand below the tolls, once the section has opened: scrolled to, then chosen. The
+    // section slides open, and until it has the mode cards are squeezed inside it: a click at a
+    // title not shown yet lands on the box around the cards.
     QWidget* cheapest = app.find(QStringLiteral("Cheapest Route"));
     ASSERT_NE(cheapest, nullptr);
-    app.scrollIntoView(cheapest->parentWidget());
+    const QPointer<QWidget> cheapestTitle(cheapest);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!cheapestTitle)
+            return false;
+        app.scrollIntoView(cheapestTitle->parentWidget());
+        return cheapestTitle->visibleRegion().contains(cheapestTitle->rect().center());
+    }, kSlow)) << shown(app).toStdString();
     app.waitForAnswers();
     app.click(cheapest);
     EXPECT_TRUE(app.waitFor(QStringLiteral("Calculates the cheapest route by avoiding toll roads and highways"))) << shown(app).toStdString();

@@ -835,9 +835,20 @@ bool clickItemOnce(RealApp& app, const QString& text, bool twice)
         }
     }
     // A list of rows made of widgets (a suggestion panel): the row where the text shows.
-    if (QWidget* row = app.find(text); row && !twice)
-        return app.tryClick(row, QPoint(-1, -1));
-    return false;
+    QWidget* row = app.find(text);
+    if (!row || twice)
+        return false;
+    // A panel that hangs from a field low in a form reaches past the window's edge: a person turns
+    // the form under the field up until the row shows.
+    QWidget* top = row->window();
+    const QPoint centre = row->mapTo(top, row->rect().center());
+    QWidget* field = QApplication::focusWidget();
+    if (!top->rect().contains(centre) && field && field->window() == top && !field->isAncestorOf(row)) {
+        const QPoint below = field->mapFromGlobal(row->mapToGlobal(QPoint(0, row->height())));
+        if (below.y() > field->height())
+            app.scrollIntoView(field, QRect(0, 0, field->width(), below.y()));
+    }
+    return app.tryClick(row, QPoint(-1, -1));
 }
 } // namespace
 

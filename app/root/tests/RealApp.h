@@ -110,7 +110,9 @@ public:
     void click(const QString& text);
     // One click attempt: false (and why) when the point is covered or the window is not there.
     bool tryClick(QWidget* widget, QPoint at, QString* why = nullptr);
-    // Clicks the item of a shown menu, combo box popup, list or table whose text is `text`.
+    // Clicks the item of a shown menu, combo box popup, list or table whose text is `text`. A
+    // suggestion panel that reaches past the window's bottom edge is first brought into it, the form
+    // under the focused field turned up as a person scrolls to reach the list.
     void clickItem(const QString& text);
     void doubleClickItem(const QString& text);
     // Clicks the button `button` whose menu runs its own loop while it shows (a tool button's
