@@ -38,6 +38,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace quorvane {
@@ -1236,6 +1237,57 @@ TEST(InvoiceEditorPageTest, FormFitsItsPaneBesideThePreviewAndCtrlSSaves)
             settle();
             EXPECT_EQ(stage.saves, 1) << "Ctrl+S saves";
         }
+    }
+}
+
+// At the window's least width the form beside the preview leaves a line too little room for one
+// row: whatever arrangement the line takes, each of its boxes has its column's title over it.
+TEST(InvoiceEditorPageTest, EveryLineBoxIsTitledAtTheLeastWindowWidth)
+{
+    testing::ensureFonts();
+    struct Box {
+        const char* name;
+        const char16_t* english;
+        const char16_t* bulgarian;
+    };
+    const Box boxes[] = {{"invoiceLineType0", u"Type", u"Тип"}, {"desc_0_new", u"Description", u"Описание"},
+        {"invoiceLineQuantity0", u"Quantity", u"Количество"}, {"invoiceLineUnitPriceField0", u"Unit Price", u"Единична цена"},
+        {"invoiceLineAmount0", u"Amount", u"Сума"}};
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        SCOPED_TRACE(language == Language::english ? "en" : "bg");
+        Stage stage;
+        InvoicePreviewPaneModel previewModel(
+            [](InvoicePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+        stage.preview = [&](QWidget* parent) -> QWidget* { return new InvoicePreviewPane(previewModel, {}, parent); };
+        const Opened opened = open(stage, {}, QSize(1024, 768), language);
+        InvoiceEditorPage* page = opened.page;
+        page->addLine();
+        settle();
+        ASSERT_FALSE(page->isCompact());
+        auto* section = child(page, "invoiceLineItemsSection");
+        child<QScrollArea>(page, "invoiceEditorScroll")->ensureWidgetVisible(section);
+        settle();
+        QWidget* heading = child(page, "invoiceLineHeading");
+        const QList<QLabel*> titles = heading->findChildren<QLabel*>();
+        for (const Box& box : boxes) {
+            const QString name = QString::fromUtf16(language == Language::english ? box.english : box.bulgarian);
+            QWidget* entry = child(page, box.name);
+            // A category field holds the line's type entry; the title stands over the whole field.
+            if (QWidget* field = found(page, "invoiceLineCategory0"); field && field->isAncestorOf(entry))
+                entry = field;
+            const auto title = std::find_if(titles.begin(), titles.end(), [&](QLabel* label) {
+                return label->text() == name || testing::toolTipText(label) == name;
+            });
+            ASSERT_NE(title, titles.end()) << name.toStdString();
+            EXPECT_TRUE((*title)->isVisible() && !(*title)->text().isEmpty()) << name.toStdString() << " is hidden";
+            const QRect shown((*title)->mapTo(section, QPoint(0, 0)), (*title)->size());
+            const QRect over(entry->mapTo(section, QPoint(0, 0)), entry->size());
+            EXPECT_GE(shown.center().x(), over.left()) << name.toStdString();
+            EXPECT_LE(shown.center().x(), over.right()) << name.toStdString();
+            EXPECT_LE(shown.bottom(), over.top()) << name.toStdString() << " stands above its box";
+        }
+        if (language == Language::english)
+            testing::saveThemedPictures(opened.window.get(), u"invoice-editor-lines-1024"_s);
     }
 }
 

@@ -219,7 +219,7 @@ TEST(InvoiceLineItemRowTest, DescriptionPriceAndButtons)
 }
 
 // Below 520 px a row puts quantity, price, amount and its buttons under the description, and the
-// heading's titles give way; from 520 px everything stands in one line under its title.
+// heading's titles follow them; from 520 px everything stands in one line under its title.
 TEST(InvoiceLineItemRowTest, NarrowRowsTakeTwoLines)
 {
     RowStage stage(overridden());
@@ -241,9 +241,16 @@ TEST(InvoiceLineItemRowTest, NarrowRowsTakeTwoLines)
         } else {
             EXPECT_EQ(quantity.y(), descriptionTop) << width;
         }
+        // The heading takes the rows' arrangement: its quantity title stands over the quantity
+        // box, in one line or on the second.
         QLabel* title = heading->findChildren<QLabel*>().value(2);
         ASSERT_NE(title, nullptr);
-        EXPECT_EQ(title->isVisible(), !twoLines) << width;
+        ASSERT_EQ(testing::toolTipText(title), u"Quantity"_s);
+        EXPECT_TRUE(title->isVisible()) << width;
+        const QWidget* window = stage.window.get();
+        EXPECT_EQ(title->mapTo(window, QPoint(0, 0)).x(), stage.row->quantity()->mapTo(window, QPoint(0, 0)).x()) << width;
+        EXPECT_EQ(title->width(), stage.row->quantity()->width()) << width;
+        EXPECT_LT(title->mapTo(window, QPoint(0, 0)).y(), stage.row->mapTo(window, QPoint(0, 0)).y()) << width;
         EXPECT_TRUE(stage.row->rect().contains(stage.row->amount()->geometry())) << width;
     }
 }

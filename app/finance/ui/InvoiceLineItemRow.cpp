@@ -66,36 +66,83 @@ void prepareCells(QWidget* number, const QList<QWidget*>& cells, QWidget* action
     actions->setFixedWidth(InvoiceLineItemRow::actionsWidth);
 }
 
-// The heading over the rows: its titles give way where the rows break into two lines.
+// Places the seven cells of a line, or the heading's titles over them, in one line or in two. The
+// heading takes the rows' arrangement, so every title stands over its box at any width.
+void arrangeCells(QGridLayout* grid, const QList<QWidget*>& cells, bool twoLines)
+{
+    for (QWidget* cell : cells)
+        grid->removeWidget(cell);
+    for (int c = 0; c < 7; ++c)
+        grid->setColumnStretch(c, 0);
+    const Qt::Alignment top = Qt::AlignTop;
+    if (!twoLines) {
+        // One line: number, category, description, quantity, price, amount, actions.
+        grid->addWidget(cells[0], 0, 0, Qt::AlignVCenter);
+        for (int c = 1; c <= 5; ++c) {
+            grid->addWidget(cells[c], 0, c, top);
+            grid->setColumnStretch(c, InvoiceLineItemRow::stretches[c - 1]);
+        }
+        grid->addWidget(cells[6], 0, 6, top);
+    } else {
+        // Narrow: category and description over quantity, price, amount and the actions.
+        grid->addWidget(cells[0], 0, 0, 2, 1, Qt::AlignVCenter);
+        grid->addWidget(cells[1], 0, 1, top);
+        grid->addWidget(cells[2], 0, 2, 1, 3, top);
+        grid->addWidget(cells[3], 1, 1, top);
+        grid->addWidget(cells[4], 1, 2, top);
+        grid->addWidget(cells[5], 1, 3, top);
+        grid->addWidget(cells[6], 1, 4, top);
+        grid->setColumnStretch(1, 14);
+        grid->setColumnStretch(2, 15);
+        grid->setColumnStretch(3, 12);
+    }
+    // At once, within this resize.
+    grid->activate();
+}
+
+// The titles over the rows, in the columns and the arrangement of the rows.
 class LineHeading : public QWidget {
 public:
     using QWidget::QWidget;
     // Its titles never hold the table wider than the rows need.
     QSize minimumSizeHint() const override { return QSize(0, QWidget::minimumSizeHint().height()); }
 
+    // Number, the five titles and the empty cell over the actions, in a grid spaced as the rows'.
+    void setCells(QGridLayout* grid, const QList<QWidget*>& cells)
+    {
+        m_grid = grid;
+        m_cells = cells;
+        arrange(width() < m_oneLineFrom);
+    }
+
+    QWidget* cell(int index) const { return m_cells.value(index); }
+
     // The width from which the rows stand in one line, as the table last fitted its columns.
     void setOneLineFrom(int width)
     {
         m_oneLineFrom = width;
-        showTitles(this->width());
+        arrange(this->width() < m_oneLineFrom);
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        showTitles(event->size().width());
+        arrange(event->size().width() < m_oneLineFrom);
     }
 
 private:
-    void showTitles(int width)
+    void arrange(bool twoLines)
     {
-        const bool shown = width >= m_oneLineFrom;
-        for (QWidget* title : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (title->isVisibleTo(this) != shown)
-                title->setVisible(shown);
+        if (!m_grid || (m_grid->count() > 0 && twoLines == m_twoLines))
+            return;
+        m_twoLines = twoLines;
+        arrangeCells(m_grid, m_cells, twoLines);
     }
 
+    QGridLayout* m_grid = nullptr;
+    QList<QWidget*> m_cells;
+    bool m_twoLines = false;
     int m_oneLineFrom = InvoiceLineItemRow::twoLinesBelow;
 };
 
@@ -257,10 +304,11 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
 {
     auto* heading = new LineHeading(parent);
     heading->setObjectName(u"invoiceLineHeading"_s);
-    auto* row = new QHBoxLayout(heading);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    row->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* grid = new QGridLayout(heading);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
     QList<QWidget*> cells;
     for (qsizetype c = 1; c < titles.size() && c <= 5; ++c) {
         // A title longer than its column (Bulgarian "Количество") ends in an ellipsis, whole in
@@ -279,10 +327,9 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
     number->setAlignment(Qt::AlignCenter);
     auto* actions = new QWidget(heading);
     prepareCells(number, cells, actions);
-    row->addWidget(number);
-    for (qsizetype c = 0; c < cells.size(); ++c)
-        row->addWidget(cells[c], stretches[c]);
-    row->addWidget(actions);
+    cells.prepend(number);
+    cells.append(actions);
+    heading->setCells(grid, cells);
     return heading;
 }
 
@@ -320,7 +367,7 @@ void InvoiceLineItemRow::fitFigureColumns(QWidget* heading, const QList<QPointer
     if (auto* titles = dynamic_cast<LineHeading*>(heading)) {
         // The heading's titles stand after its number, in the rows' order.
         for (const int column : {quantityColumn, priceColumn})
-            if (QWidget* title = titles->layout()->itemAt(column + 1)->widget())
+            if (QWidget* title = titles->cell(column + 1))
                 title->setMinimumWidth(widths[column]);
         titles->setOneLineFrom(oneLineFrom);
     }
@@ -359,34 +406,7 @@ void InvoiceLineItemRow::arrange(bool twoLines)
     if (m_grid->count() > 0 && twoLines == m_twoLines)
         return;
     m_twoLines = twoLines;
-    for (QWidget* cell : std::as_const(m_cells))
-        m_grid->removeWidget(cell);
-    for (int c = 0; c < 7; ++c)
-        m_grid->setColumnStretch(c, 0);
-    const Qt::Alignment top = Qt::AlignTop;
-    if (!twoLines) {
-        // One line: number, category, description, quantity, price, amount, actions.
-        m_grid->addWidget(m_cells[0], 0, 0, Qt::AlignVCenter);
-        for (int c = 1; c <= 5; ++c) {
-            m_grid->addWidget(m_cells[c], 0, c, top);
-            m_grid->setColumnStretch(c, stretches[c - 1]);
-        }
-        m_grid->addWidget(m_cells[6], 0, 6, top);
-    } else {
-        // Narrow: category and description over quantity, price, amount and the actions.
-        m_grid->addWidget(m_cells[0], 0, 0, 2, 1, Qt::AlignVCenter);
-        m_grid->addWidget(m_cells[1], 0, 1, top);
-        m_grid->addWidget(m_cells[2], 0, 2, 1, 3, top);
-        m_grid->addWidget(m_cells[3], 1, 1, top);
-        m_grid->addWidget(m_cells[4], 1, 2, top);
-        m_grid->addWidget(m_cells[5], 1, 3, top);
-        m_grid->addWidget(m_cells[6], 1, 4, top);
-        m_grid->setColumnStretch(1, 14);
-        m_grid->setColumnStretch(2, 15);
-        m_grid->setColumnStretch(3, 12);
-    }
-    // At once, within this resize.
-    m_grid->activate();
+    arrangeCells(m_grid, m_cells, twoLines);
 }
 
 void InvoiceLineItemRow::setCurrency(const QString& currency)

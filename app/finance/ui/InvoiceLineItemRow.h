@@ -53,7 +53,7 @@ public:
 
     explicit InvoiceLineItemRow(Setup setup, QWidget* parent = nullptr);
 
-    // The heading row over the rows, in the same columns.
+    // The heading row over the rows, in their columns and, where they take two lines, in two lines.
     static QWidget* makeHeading(const QStringList& titles, QWidget* parent);
     // Widens the quantity and unit price columns of the heading and of every row alike to what the
     // widest of their figures needs to be read whole, so the rows still line up with the heading.
