@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -325,12 +326,20 @@ void carriersDriverAndTruck(RealApp& app, const QString& carrier, const CarrierD
     app.clickItem(carrier);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Saved Drivers"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("carrier-profile"));
-    // Each added as an external one: its first field takes the focus as the form opens, the next
-    // ones are reached with Tab.
+    // Each added as an external one: its first field takes the focus as the form opens (a user who
+    // sees no caret there clicks it), the next ones are reached with Tab.
     const auto addExternal = [&app](const QString& list, const QString& button, const QStringList& values, const QString& shot) {
         app.clickNear(list, button);
         ASSERT_TRUE(app.waitFor(QStringLiteral("External"), kSlow)) << shown(app).toStdString();
         app.click(QStringLiteral("External"));
+        const auto caretInAField = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; };
+        if (!QTest::qWaitFor(caretInAField, 5000)) {
+            QWidget* form = QApplication::activeModalWidget();
+            QLineEdit* first = form ? form->findChild<QLineEdit*>() : nullptr;
+            ASSERT_NE(first, nullptr) << shown(app).toStdString();
+            app.click(first);
+            ASSERT_TRUE(QTest::qWaitFor(caretInAField, kSlow)) << shown(app).toStdString();
+        }
         for (qsizetype i = 0; i < values.size(); ++i) {
             if (i > 0)
                 app.press(Qt::Key_Tab);

@@ -977,12 +977,30 @@ QWidget* keyTarget()
         return focus;
     return QApplication::activePopupWidget();
 }
+
+// A dialog in front takes the keys only once the display has made it the active window; until then
+// the focus is still the window's behind it, where a person's keys could not go. Keys wait for that
+// (a loaded machine delivers the activation late); when it never comes (a popup of the dialog
+// closed on a display with no window manager), the dialog is given it, as a desktop would.
+void awaitModalActivation()
+{
+    const auto behindModal = [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal && modal->isVisible() && !QApplication::activePopupWidget()
+            && QApplication::activeWindow() != modal->window();
+    };
+    if (!behindModal() || QTest::qWaitFor([&] { return !behindModal(); }, 3000))
+        return;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        activate(modal->window());
+}
 } // namespace
 
 void RealApp::type(const QString& text)
 {
     // The focus comes back with the window's activation, which a loaded machine delivers late (after a
     // popup or a dialog closed, say).
+    awaitModalActivation();
     QWidget* focus = nullptr;
     if (!QTest::qWaitFor([&] { return (focus = keyTarget()) != nullptr; }, 5000) && !QApplication::activeWindow()) {
         // No window manager gives the activation back: the window gets it, and with it its focus.
@@ -997,6 +1015,7 @@ void RealApp::type(const QString& text)
 
 void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
 {
+    awaitModalActivation();
     QWidget* focus = keyTarget();
     if (!focus) {
         // A closed dialog leaves no window active on a display without a window manager, where a
