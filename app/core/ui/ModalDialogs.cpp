@@ -268,6 +268,14 @@ bool fullScreenReportDialog(QDialog* dialog, QBoxLayout* top, const QString& clo
     return true;
 }
 
+int heightShowingAllOf(QDialog* dialog, const QScrollArea* scroll)
+{
+    if (dialog->layout())
+        dialog->layout()->activate();
+    return dialog->sizeHint().height() - scroll->sizeHint().height() + scroll->widget()->sizeHint().height()
+        + 2 * scroll->frameWidth();
+}
+
 void growToShowMessages(QWidget* inside)
 {
     QWidget* window = inside->window();

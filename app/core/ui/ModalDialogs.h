@@ -56,6 +56,11 @@ protected:
 // fields below them. A window without a scroll area grows to its size hint.
 void growToShowMessages(QWidget* inside);
 
+// The height at which `dialog` shows the whole content of its `scroll` (a resizable scroll area of
+// its layout) without a scroll bar: a dialog made that tall is as tall as its fields, and a screen
+// too short for them holds it to its free height when it is shown (fitDialogToScreen).
+int heightShowingAllOf(QDialog* dialog, const QScrollArea* scroll);
+
 // The part of a dialog that scrolls between its title and its buttons: a frameless scroll area
 // without a horizontal bar, stretched into `outer`, through which the dialog's surface shows. Its
 // column (no margins) takes the fields.

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TableColumnPreferences.h"
 #include "core/ui/TableSettings.h"
 #include "finance/editor/InvoiceLabels.h"
@@ -82,8 +83,7 @@ InvoiceColumnVisibilityDialog::InvoiceColumnVisibilityDialog(HiddenColumnsPrefer
     connect(&m_hidden, &TableSettingHolder::changed, this, &InvoiceColumnVisibilityDialog::follow);
     follow();
     // As tall as its boxes; a short screen holds it and the list scrolls.
-    column->activate();
-    resize(340, sizeHint().height() - scroll->sizeHint().height() + list->sizeHint().height());
+    resize(340, heightShowingAllOf(this, scroll));
 }
 
 void InvoiceColumnVisibilityDialog::follow()

@@ -170,8 +170,7 @@ FleetOperationDialog::FleetOperationDialog(ProviderContainer& account, Truck tru
         [this] { startOwnedTask(this, QStringLiteral("fleetOperation"), [this] { return submit(); }); });
     // As tall as its fields, from a repair's one line to a plan's long form; a screen too short
     // for them holds it to its free height when it is shown, and the fields scroll.
-    layout->activate();
-    resize(580, sizeHint().height() - scroll->sizeHint().height() + content->sizeHint().height() + 2 * scroll->frameWidth());
+    resize(580, heightShowingAllOf(this, scroll));
 }
 
 FleetOperationDialog::~FleetOperationDialog() = default;
