@@ -371,6 +371,7 @@ void companyOnTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desk
     app.click(QStringLiteral("Add Account"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Bank account added successfully"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("First Investment Bank"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.find(QStringLiteral("Manage your bank accounts for invoices and payments."))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("bank-accounts"));
 
     // The invoice of the work order, from its detail.

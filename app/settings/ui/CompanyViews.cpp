@@ -764,6 +764,9 @@ void BankAccountsView::rebuild()
             column->addWidget(add, 0, Qt::AlignHCenter);
         }
     } else if (state.accounts) {
+        column->addWidget(settingsMutedLabel(
+            strings({"Manage your bank accounts for invoices and payments.", "Управлявайте банковите си сметки за фактури и плащания."}),
+            m_body));
         for (const BankAccount& account : *state.accounts) {
             QFrame* card = settingsCard(m_body, QStringLiteral("bankAccountCard"));
             auto* cardLayout = new QVBoxLayout(card);
