@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QMenu>
+#include <QPainter>
 
 namespace quorvane {
 
@@ -15,6 +16,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The drop-down arrow after the text: its width and its gap to the text.
+constexpr int kArrowWidth = 8;
+constexpr int kArrowGap = 6;
 
 struct Entry {
     NewFinanceDocumentAction action;
@@ -43,11 +47,13 @@ FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> o
     setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 20));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // The button itself does nothing: a press opens the menu. Its outline is the button; the
-    // style's arrow in the corner would sit on the rounded border.
+    // small arrow that says so stands after the text, inside the rounded border (the style's own
+    // place for it, the lower corner, would sit on the border).
     setPopupMode(QToolButton::InstantPopup);
-    setStyleSheet(u"QToolButton#invoiceAddButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; }"
+    setStyleSheet(u"QToolButton#invoiceAddButton { border: 1px solid %1; border-radius: 16px; padding: 4px %2px 4px 12px; }"
                   " QToolButton#invoiceAddButton::menu-indicator { image: none; width: 0; }"_s
-                      .arg(theme.scheme.outlineVariant.name()));
+                      .arg(theme.scheme.outlineVariant.name())
+                      .arg(12 + kArrowWidth + kArrowGap));
     auto* menu = new QMenu(this);
     menu->setObjectName(u"invoiceAddMenu"_s);
     for (const Entry& entry : kEntries) {
@@ -69,6 +75,19 @@ void FinanceDocumentAddMenu::changeEvent(QEvent* event)
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         setTexts();
+}
+
+void FinanceDocumentAddMenu::paintEvent(QPaintEvent* event)
+{
+    QToolButton::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    const qreal right = width() - 12.0;
+    const qreal top = height() / 2.0 - kArrowWidth / 4.0;
+    const QPointF arrow[] = {{right - kArrowWidth, top}, {right, top}, {right - kArrowWidth / 2.0, top + kArrowWidth / 2.0}};
+    painter.drawPolygon(arrow, 3);
 }
 
 void FinanceDocumentAddMenu::setTexts()

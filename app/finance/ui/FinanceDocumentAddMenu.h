@@ -1,7 +1,8 @@
 #pragma once
 
-// The invoicing screen's Add control: a rounded "Add" button whose press opens a menu of the
-// documents that can be started from here. Only the entries the screen can open are offered.
+// The invoicing screen's Add control: a rounded "Add" button with a small drop-down arrow whose
+// press opens a menu of the documents that can be started from here. Only the entries the screen
+// can open are offered.
 
 #include <QList>
 #include <QToolButton>
@@ -21,6 +22,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void setTexts();
