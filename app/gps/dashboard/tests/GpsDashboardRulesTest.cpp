@@ -13,6 +13,7 @@
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/planner/GpsTruckImport.h"
+#include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/OutsideScopeReads.h"
@@ -445,8 +446,6 @@ TEST(GpsDashboardRules, ThePlannerResultCardShowsTheRouteTheTollsTheFuelAndTheWa
     EXPECT_EQ(shown->findChild<QPushButton*>(u"gps-route-warnings"_s)->text(), u"Предупреждения по маршрута: 2"_s);
 }
 
-// The planner in its sheet, over a Bulgarian window too short for the docked card: its texts are the
-// window's from the first frame, and its rows keep together at the top of the taller sheet.
 // An address input as the work orders make one: a box around its line edit, free to grow.
 class BoxedPlaceFields : public GpsPlaceSearchFields {
 public:
@@ -461,7 +460,10 @@ public:
     }
 };
 
-TEST(GpsDashboardRules, ThePlannersSheetSpeaksTheWindowsLanguageAndKeepsItsRowsTogether)
+// The planner in its sheet, over a Bulgarian window too short for the docked card: its texts are the
+// window's from the first frame, and its rows keep together at the top of the taller sheet. Docked
+// in the vehicle's panel it keeps the window's language while the panel makes its rows anew.
+TEST(GpsDashboardRules, ThePlannerSpeaksTheWindowsLanguageInItsSheetAndInTheVehiclesPanel)
 {
     testing::OutsideScopeReads outsideScope;
     testing::ManualClock clock(kNoon);
@@ -486,6 +488,22 @@ TEST(GpsDashboardRules, ThePlannersSheetSpeaksTheWindowsLanguageAndKeepsItsRowsT
     const int gap = add->mapTo(panel, QPoint(0, 0)).y() - destination->mapTo(panel, QPoint(0, destination->height())).y();
     EXPECT_LE(gap, 24) << "the rows spread over the sheet's height " << panel->height();
     sheet->dismiss();
+
+    auto* inspector = new GpsVehicleInspector(window.get());
+    auto* docked = new GpsRoutePlannerPanel(account.read(gpsRoutePlannerProvider), clock, inspector);
+    inspector->setRoutePlannerView(docked);
+    GpsVehicleInspectorInput input;
+    input.vehicle = vehicle(u"v1"_s, u"CA1234AB"_s, u"CA1234AB"_s);
+    input.routePlannerOpen = true;
+    inspector->setInput(input);
+    inspector->setGeometry(0, 0, 420, 700);
+    inspector->show();
+    ASSERT_TRUE(testing::eventually([&] { return docked->isVisible(); }));
+    // Wider, the panel lays its body out anew around the planner.
+    inspector->setGeometry(0, 0, 720, 700);
+    ASSERT_TRUE(testing::eventually([&] { return docked->isVisible() && docked->width() > 600; })) << docked->width();
+    EXPECT_EQ(testing::child<QLabel>(docked, "gpsRoutePlannerTitle")->text(), u"Планирай маршрут"_s);
+    EXPECT_TRUE(outsideScope.shown().isEmpty()) << outsideScope.shown().join(u'\n').toStdString();
 }
 
 TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)
