@@ -13,6 +13,8 @@
 #include "db/PgParams.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
+#include "core/ui/TileMapWidget.h"
+#include "core/util/GeoMath.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using quorvane::testing::RealApp;
 using quorvane::testing::shown;
@@ -114,6 +117,47 @@ void planTheRoute(RealApp& app)
     expectRouteFigure(app, QStringLiteral("distance"), QStringLiteral("132.7 km"));
     app.click(app.findNear(QStringLiteral("Truck current location"), QStringLiteral("Close")));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Truck current location"), kSlow)) << shown(app).toStdString();
+}
+
+// The map the user sees now (the widest shown one).
+quorvane::TileMapWidget* shownMap(const RealApp& app)
+{
+    quorvane::TileMapWidget* widest = nullptr;
+    for (auto* map : app.window().findChildren<quorvane::TileMapWidget*>())
+        if (map->isVisible() && (!widest || map->width() > widest->width()))
+            widest = map;
+    return widest;
+}
+
+// The window made wider on the dispatcher's full-HD screen: the planner docks in the truck's panel
+// beside the map, which draws the planned route.
+void theRouteOnTheMap(RealApp& app)
+{
+    app.window().resize(1600, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1600; }, kSlow)) << app.window().width();
+    app.click(QStringLiteral("Plan Route"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Truck current location"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    // The route's ends named on the map, and its line from the truck to Plovdiv: the straight road
+    // of 132.7 km.
+    quorvane::TileMapWidget* map = shownMap(app);
+    ASSERT_NE(map, nullptr);
+    const auto markerNamed = [&](const QString& label) {
+        const QList<quorvane::MapMarker>& markers = map->markers();
+        return std::any_of(markers.cbegin(), markers.cend(), [&](const quorvane::MapMarker& m) { return m.label == label; });
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return markerNamed(QStringLiteral("2. 4000 Plovdiv, Bulgaria")); }, kSlow));
+    EXPECT_TRUE(markerNamed(QStringLiteral("1. Near Sofia, BG")));
+    const QList<quorvane::MapPolyline>& lines = map->polylines();
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const quorvane::MapPolyline& line) {
+        if (line.points.size() < 2)
+            return false;
+        const double metres = quorvane::haversineMeters(quorvane::LatLng{line.points.first().lat, line.points.first().lng},
+            quorvane::LatLng{line.points.last().lat, line.points.last().lng});
+        return std::abs(metres - 132700) < 1000;
+    })) << lines.size() << " lines, none of the route";
+    expectRouteFigure(app, QStringLiteral("distance"), QStringLiteral("132.7 km"));
+    app.screenshot(QStringLiteral("planner-docked"));
 }
 
 // A polygon the company's dispatcher drew on the phone around the Plovdiv terminal: four corners,
@@ -259,6 +303,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
     quorvane::testing::connectGps(app);
     planTheRoute(app);
+    theRouteOnTheMap(app);
     quorvane::testing::connectGmail(app, desktop);
     aPolygonFromThePhone(app, account.vatNumber);
     thePolygonOnTheGeofencePage(app);
