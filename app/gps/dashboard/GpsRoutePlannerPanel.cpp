@@ -340,6 +340,8 @@ void GpsRoutePlannerPanel::buildOriginChoice(QVBoxLayout* body)
                  std::tuple{GpsRouteOriginMode::custom, kCustomOrigin, "gps-route-origin-custom"}}) {
             auto* choice = new QPushButton(s(text), m_body);
             choice->setObjectName(QString::fromLatin1(name));
+            // Styled as a segment: the chosen origin reads filled, the other outlined.
+            choice->setProperty("segment", true);
             choice->setCheckable(true);
             choice->setChecked(state.originMode == mode);
             connect(choice, &QPushButton::clicked, this, [this, mode] {

@@ -473,7 +473,7 @@ TEST(GpsDashboardRules, ThePlannerSpeaksTheWindowsLanguageInItsSheetAndInTheVehi
             [](TruckVehicleProfile, QList<LatLng>) -> QCoro::Task<RouteResult> { co_return RouteResult{}; },
             std::make_shared<RouteFuelEstimator>([](QStringList, Instant) -> QCoro::Task<QMap<QString, double>> { co_return {}; }, ref.clock()));
     })});
-    testing::ensureFonts();
+    testing::ApplicationAppearance appearance;
     std::unique_ptr<QWidget> window = testing::makeWindow(QSize(1024, 768), Language::bulgarian);
     window->show();
     AppBottomSheet* sheet = openRoutePlannerSheet(window.get(), account, std::nullopt);
@@ -504,6 +504,19 @@ TEST(GpsDashboardRules, ThePlannerSpeaksTheWindowsLanguageInItsSheetAndInTheVehi
     ASSERT_TRUE(testing::eventually([&] { return docked->isVisible() && docked->width() > 600; })) << docked->width();
     EXPECT_EQ(testing::child<QLabel>(docked, "gpsRoutePlannerTitle")->text(), u"Планирай маршрут"_s);
     EXPECT_TRUE(outsideScope.shown().isEmpty()) << outsideScope.shown().join(u'\n').toStdString();
+
+    // From the vehicle's place: of the two origins side by side, the chosen one reads so.
+    account.read(gpsRoutePlannerProvider).useVehicleAsOrigin(gpsVehicleKey(input.vehicle), input.vehicle);
+    QPushButton* truck = nullptr;
+    QPushButton* custom = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        truck = docked->findChild<QPushButton*>(u"gps-route-origin-truck"_s);
+        custom = docked->findChild<QPushButton*>(u"gps-route-origin-custom"_s);
+        return truck && custom && truck->isVisible() && custom->isVisible();
+    }));
+    ASSERT_TRUE(truck->isChecked());
+    const auto fill = [](QPushButton* button) { return button->grab().toImage().pixelColor(button->width() / 2, 4); };
+    EXPECT_NE(fill(truck), fill(custom)) << "the chosen origin looks like the other: " << fill(truck).name().toStdString();
 }
 
 TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)
