@@ -1,7 +1,8 @@
 // A new user's planning on the GPS side through the real window, as a person does it: only clicks on
-// what is shown, typed keys, Enter and Escape. A quick route from the truck's place, a polygon
-// geofence of the company's (drawn on a colleague's phone) found, edited with its alerts and
-// deleted. Each step checks what the user sees and leaves a picture in <build>/screenshots/planning/.
+// what is shown and typed keys. A quick route from the truck's place, in the planner's sheet and
+// docked beside the map that draws it; a polygon geofence of the company's (drawn on a colleague's
+// phone) found, edited with its alerts, seen so again and deleted. Each step checks what the user
+// sees and leaves a picture in <build>/screenshots/planning/.
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
