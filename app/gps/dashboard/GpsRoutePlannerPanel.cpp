@@ -80,6 +80,8 @@ GpsRoutePlannerPanel::GpsRoutePlannerPanel(GpsRoutePlannerController& planner, C
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(12, 10, 12, 12);
     m_column->setSpacing(8);
+    // A card given more height than its rows take (in a sheet) keeps them together at the top.
+    m_column->addStretch(1);
     m_listener = m_planner.addListener([this] { onState(); });
     rebuild();
 }
@@ -259,7 +261,7 @@ void GpsRoutePlannerPanel::rebuild()
     auto* body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(8);
-    m_column->addWidget(m_body);
+    m_column->insertWidget(0, m_body);
 
     buildHeaderRow(body);
     buildOriginChoice(body);
@@ -338,6 +340,8 @@ void GpsRoutePlannerPanel::buildOriginChoice(QVBoxLayout* body)
                  std::tuple{GpsRouteOriginMode::custom, kCustomOrigin, "gps-route-origin-custom"}}) {
             auto* choice = new QPushButton(s(text), m_body);
             choice->setObjectName(QString::fromLatin1(name));
+            // Styled as a segment: the chosen origin reads filled, the other outlined.
+            choice->setProperty("segment", true);
             choice->setCheckable(true);
             choice->setChecked(state.originMode == mode);
             connect(choice, &QPushButton::clicked, this, [this, mode] {
@@ -488,7 +492,8 @@ void GpsRoutePlannerPanel::changeEvent(QEvent* event)
 
 AppBottomSheet* openRoutePlannerSheet(QWidget* context, ProviderContainer& account, std::optional<Truck> truck)
 {
-    auto* panel = new GpsRoutePlannerPanel(account.read(gpsRoutePlannerProvider), account.clock());
+    // Made in the window it will show in: its texts take the window's language and theme.
+    auto* panel = new GpsRoutePlannerPanel(account.read(gpsRoutePlannerProvider), account.clock(), context->window());
     if (std::shared_ptr<GpsPlaceSearchFields> places = account.read(gpsPlaceSearchFieldsPoint))
         panel->setPlaceSearch(account, std::move(places));
     panel->setTruck(std::move(truck));

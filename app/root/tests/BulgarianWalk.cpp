@@ -95,15 +95,31 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
-void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
+namespace {
+
+// expectBulgarianOnly, with the refusals that `laidDown` matches let pass.
+void expectBulgarianOnlyBut(const RealApp& app, const QRegularExpression& laidDown)
 {
-    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
     for (const QString& refused : englishLeftOn(app)) {
-        if (alternative.match(refused).hasMatch())
+        if (laidDown.match(refused).hasMatch())
             refusedOnTheWay().removeAll(refused);
         else
             std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(refused));
     }
+}
+
+} // namespace
+
+void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
+{
+    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
+    expectBulgarianOnlyBut(app, alternative);
+}
+
+void expectBulgarianOnlyBesideTheRouteDistance(const RealApp& app)
+{
+    static const QRegularExpression distance(QStringLiteral("^\"[\\d\\s\u00a0]+,\\d km\""));
+    expectBulgarianOnlyBut(app, distance);
 }
 
 void openTheOrderInBulgarian(RealApp& app, const QString& number)

@@ -37,6 +37,10 @@ void expectBulgarianOnly(const RealApp& app);
 // in both languages (as they are laid down): those labels alone are let pass.
 void expectBulgarianOnlyBesideTheRoutes(const RealApp& app);
 
+// expectBulgarianOnly on the quick route planner, whose total distance keeps " km" in both
+// languages ("132,7 km"): that figure alone is let pass.
+void expectBulgarianOnlyBesideTheRouteDistance(const RealApp& app);
+
 // Transport, Work Orders and the order `number` in the Bulgarian interface, the list checked on
 // the way (its picture "list-bg"): ends on the order's detail, loaded.
 void openTheOrderInBulgarian(RealApp& app, const QString& number);

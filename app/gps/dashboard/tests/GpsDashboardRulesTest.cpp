@@ -13,9 +13,12 @@
 #include "gps/folders/GpsVehicleOrdering.h"
 #include "gps/live/GpsLiveController.h"
 #include "gps/planner/GpsTruckImport.h"
+#include "gps/ui/vehicle/GpsVehicleInspector.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
+#include "core/tests/ui/OutsideScopeReads.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ModalDialogs.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "gps/live/GpsLiveProviders.h"
 #include "testing/ManualClock.h"
@@ -25,9 +28,11 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QSet>
+#include <QVBoxLayout>
 
 #include <functional>
 
@@ -439,6 +444,79 @@ TEST(GpsDashboardRules, ThePlannerResultCardShowsTheRouteTheTollsTheFuelAndTheWa
     EXPECT_EQ(shown->findChild<QLabel*>(u"gps-route-fuel-note"_s)->text(),
         u"≈ 200,0 л при 32,5 л/100 км и EUR 1,50/л. Цена по подразбиране; няма запазени цени за тези държави."_s);
     EXPECT_EQ(shown->findChild<QPushButton*>(u"gps-route-warnings"_s)->text(), u"Предупреждения по маршрута: 2"_s);
+}
+
+// An address input as the work orders make one: a box around its line edit, free to grow.
+class BoxedPlaceFields : public GpsPlaceSearchFields {
+public:
+    GpsPlaceInput make(ProviderContainer&, std::function<void(const GpsPlaceChoice&)>, QWidget* parent) const override
+    {
+        auto* box = new QWidget(parent);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* input = new QLineEdit(box);
+        column->addWidget(input);
+        return GpsPlaceInput{box, input};
+    }
+};
+
+// The planner in its sheet, over a Bulgarian window too short for the docked card: its texts are the
+// window's from the first frame, and its rows keep together at the top of the taller sheet. Docked
+// in the vehicle's panel it keeps the window's language while the panel makes its rows anew.
+TEST(GpsDashboardRules, ThePlannerSpeaksTheWindowsLanguageInItsSheetAndInTheVehiclesPanel)
+{
+    testing::OutsideScopeReads outsideScope;
+    testing::ManualClock clock(kNoon);
+    ProviderContainer app({gpsPlaceSearchFieldsPoint.overrideWithValue(std::shared_ptr<GpsPlaceSearchFields>(std::make_shared<BoxedPlaceFields>()))}, clock);
+    ProviderContainer account(app, ProviderScope::account, {gpsRoutePlannerProvider.overrideWith([](Ref& ref) {
+        return std::make_unique<GpsRoutePlannerController>(
+            [](TruckVehicleProfile, QList<LatLng>) -> QCoro::Task<RouteResult> { co_return RouteResult{}; },
+            std::make_shared<RouteFuelEstimator>([](QStringList, Instant) -> QCoro::Task<QMap<QString, double>> { co_return {}; }, ref.clock()));
+    })});
+    testing::ApplicationAppearance appearance;
+    std::unique_ptr<QWidget> window = testing::makeWindow(QSize(1024, 768), Language::bulgarian);
+    window->show();
+    AppBottomSheet* sheet = openRoutePlannerSheet(window.get(), account, std::nullopt);
+    auto* panel = testing::child<GpsRoutePlannerPanel>(sheet, "gpsRoutePlannerPanel");
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible() && panel->height() > 400; })) << panel->height();
+    EXPECT_EQ(testing::child<QLabel>(panel, "gpsRoutePlannerTitle")->text(), u"Планирай маршрут"_s);
+    EXPECT_EQ(testing::child<QPushButton>(panel, "gps-route-calculate")->text(), u"Изчисли"_s);
+    EXPECT_TRUE(outsideScope.shown().isEmpty()) << outsideScope.shown().join(u'\n').toStdString();
+    // The destination's row, then Add Stop right under it: no band of empty card between them.
+    auto* destination = testing::child<QLineEdit>(panel, "gps-route-destination");
+    auto* add = testing::child<QPushButton>(panel, "gps-route-add-stop");
+    const int gap = add->mapTo(panel, QPoint(0, 0)).y() - destination->mapTo(panel, QPoint(0, destination->height())).y();
+    EXPECT_LE(gap, 24) << "the rows spread over the sheet's height " << panel->height();
+    sheet->dismiss();
+
+    auto* inspector = new GpsVehicleInspector(window.get());
+    auto* docked = new GpsRoutePlannerPanel(account.read(gpsRoutePlannerProvider), clock, inspector);
+    inspector->setRoutePlannerView(docked);
+    GpsVehicleInspectorInput input;
+    input.vehicle = vehicle(u"v1"_s, u"CA1234AB"_s, u"CA1234AB"_s);
+    input.routePlannerOpen = true;
+    inspector->setInput(input);
+    inspector->setGeometry(0, 0, 420, 700);
+    inspector->show();
+    ASSERT_TRUE(testing::eventually([&] { return docked->isVisible(); }));
+    // Wider, the panel lays its body out anew around the planner.
+    inspector->setGeometry(0, 0, 720, 700);
+    ASSERT_TRUE(testing::eventually([&] { return docked->isVisible() && docked->width() > 600; })) << docked->width();
+    EXPECT_EQ(testing::child<QLabel>(docked, "gpsRoutePlannerTitle")->text(), u"Планирай маршрут"_s);
+    EXPECT_TRUE(outsideScope.shown().isEmpty()) << outsideScope.shown().join(u'\n').toStdString();
+
+    // From the vehicle's place: of the two origins side by side, the chosen one reads so.
+    account.read(gpsRoutePlannerProvider).useVehicleAsOrigin(gpsVehicleKey(input.vehicle), input.vehicle);
+    QPushButton* truck = nullptr;
+    QPushButton* custom = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        truck = docked->findChild<QPushButton*>(u"gps-route-origin-truck"_s);
+        custom = docked->findChild<QPushButton*>(u"gps-route-origin-custom"_s);
+        return truck && custom && truck->isVisible() && custom->isVisible();
+    }));
+    ASSERT_TRUE(truck->isChecked());
+    const auto fill = [](QPushButton* button) { return button->grab().toImage().pixelColor(button->width() / 2, 4); };
+    EXPECT_NE(fill(truck), fill(custom)) << "the chosen origin looks like the other: " << fill(truck).name().toStdString();
 }
 
 TEST(GpsDashboardRules, UpdateAgesAndTheStatusLine)

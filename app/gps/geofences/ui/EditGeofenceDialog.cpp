@@ -164,6 +164,13 @@ void EditGeofenceDialog::rebuildAlerts()
         m_error->setText(problem ? s(*problem) : QString());
         m_error->setVisible(problem.has_value());
     }
+    // The window takes the height of its new rows at its own width, once they show (their layout
+    // shows them on the next turn): there the recipients' Add button stands under their field,
+    // which neither the window's least height nor its size hint (a wider window's) counts.
+    QMetaObject::invokeMethod(this, [this] {
+        layout()->activate();
+        resize(width(), layout()->totalHeightForWidth(width()));
+    }, Qt::QueuedConnection);
 }
 
 void EditGeofenceDialog::save()

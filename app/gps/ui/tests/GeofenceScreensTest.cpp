@@ -19,6 +19,7 @@
 #include "core/ui/TileMapWidget.h"
 #include "gps/geofences/GeofenceRepository.h"
 #include "gps/geofences/ui/CreateGeofenceHereDialog.h"
+#include "gps/geofences/ui/EditGeofenceDialog.h"
 #include "gps/geofences/ui/GeofenceScreens.h"
 #include "gps/geofences/ui/PolygonGeofenceEditor.h"
 #include "gps/live/GpsLiveController.h"
@@ -307,6 +308,42 @@ TEST(GeofencePage, ACircleIsDraftedForTwoTrucksSavedSwitchedEditedAndDeleted)
     confirm(w);
     ASSERT_TRUE(testing::eventually([&] { return rowNames(w) == QStringList{u"Plovdiv yard"_s}; }, 20000));
     EXPECT_EQ(d.stored().size(), 1);
+}
+
+// E-mail alerts switched on in the edit dialog: the recipients' field and its Add button, under it
+// at the dialog's width, both inside the grown window, and an address added with that button.
+TEST(GeofencePage, TheEditDialogGrowsToShowTheRecipientsAndTheirAddButton)
+{
+    Geofence polygon;
+    polygon.id = u"g-1"_s;
+    polygon.name = u"Plovdiv terminal"_s;
+    polygon.type = GeofenceType::polygon;
+    polygon.coordinates = {{{u"lat"_s, 42.16}, {u"lng"_s, 24.70}}, {{u"lat"_s, 42.16}, {u"lng"_s, 24.76}}, {{u"lat"_s, 42.12}, {u"lng"_s, 24.76}}};
+    testing::ensureFonts();
+    std::unique_ptr<QWidget> window = testing::makeWindow(QSize(1024, 768));
+    window->show();
+    auto* dialog = new EditGeofenceDialog(polygon, true, u"user-1"_s, testing::systemClock(), window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    testing::click(shown<QPushButton>(dialog, u"geofence-edit-email"_s));
+    QPushButton* add = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (add = dialog->findChild<QPushButton*>(u"recipient-add"_s)) && add->isVisible(); }));
+    auto* input = shown<QLineEdit>(dialog, u"recipient-input"_s);
+    // Each whole inside the row that holds it (no part cut off) and inside the window.
+    const auto whole = [dialog](const QWidget* part) {
+        return QRect(QPoint(), part->parentWidget()->size()).contains(part->geometry())
+            && dialog->rect().contains(QRect(part->mapTo(dialog, QPoint()), part->size()));
+    };
+    EXPECT_TRUE(testing::eventually([&] { return whole(input) && whole(add); }))
+        << "Add at " << add->y() << "+" << add->height() << " in a row of " << add->parentWidget()->height() << ", the dialog "
+        << dialog->height() << " high";
+    input->setText(u"dispatch@balkan-cargo.bg"_s);
+    testing::click(add);
+    ASSERT_TRUE(testing::eventually([&] {
+        const QList<QLabel*> labels = dialog->findChildren<QLabel*>();
+        return std::any_of(labels.cbegin(), labels.cend(), [](const QLabel* l) { return l->isVisible() && l->text() == u"dispatch@balkan-cargo.bg"_s; });
+    }));
+    dialog->close();
 }
 
 TEST(GeofencePage, TheBulkDeleteCountsHiddenSelectionsAndDeletesThemAllAtOnce)

@@ -139,10 +139,11 @@ void GpsVehicleInspector::rebuild()
     QPointer<QWidget> typing;
     if (QWidget* focused = QApplication::focusWidget(); m_plannerView && focused && m_plannerView->isAncestorOf(focused))
         typing = focused;
-    // The host's planner view outlives the content it is shown in.
+    // The host's planner view outlives the content it is shown in: kept hidden in the panel
+    // meanwhile, where it still reads the window's language and theme.
     if (m_plannerView && m_content && m_content->isAncestorOf(m_plannerView)) {
         m_plannerView->hide();
-        m_plannerView->setParent(nullptr);
+        m_plannerView->setParent(this);
     }
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
