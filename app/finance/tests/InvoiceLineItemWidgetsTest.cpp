@@ -255,6 +255,16 @@ TEST(InvoiceLineItemRowTest, NarrowRowsTakeTwoLines)
         EXPECT_EQ(title->width(), stage.row->quantity()->width()) << width;
         EXPECT_LT(title->mapTo(window, QPoint(0, 0)).y(), stage.row->mapTo(window, QPoint(0, 0)).y()) << width;
         EXPECT_TRUE(stage.row->rect().contains(stage.row->amount()->geometry())) << width;
+        // The move and remove buttons stand side by side within the row, none over another.
+        QList<QRect> buttons;
+        for (const char* name : {"invoiceLineUp1", "invoiceLineDown1", "invoiceLineRemove1"}) {
+            const QWidget* button = child(stage.row, name);
+            const QRect place(button->mapTo(stage.row, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(stage.row->rect().contains(place)) << name << " at " << width;
+            for (const QRect& before : buttons)
+                EXPECT_FALSE(before.intersects(place)) << name << " at " << width;
+            buttons.append(place);
+        }
     }
 }
 

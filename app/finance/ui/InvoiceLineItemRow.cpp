@@ -280,6 +280,9 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     actionsRow->setSpacing(0);
     const auto button = [&](char16_t glyph, const TextPair& tip, const QString& name, const QColor& color) {
         QToolButton* b = iconToolButton(name + QString::number(i), glyph, color, strings(tip), actions);
+        // The three share the actions column: the app's least tool-button size laid them over
+        // one another and past the row's end.
+        fixToolButtonSize(b, QSize(actionsWidth / 3, actionsWidth / 3));
         actionsRow->addWidget(b);
         return b;
     };
