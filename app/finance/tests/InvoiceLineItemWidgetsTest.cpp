@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -252,7 +255,106 @@ TEST(InvoiceLineItemRowTest, NarrowRowsTakeTwoLines)
         EXPECT_EQ(title->width(), stage.row->quantity()->width()) << width;
         EXPECT_LT(title->mapTo(window, QPoint(0, 0)).y(), stage.row->mapTo(window, QPoint(0, 0)).y()) << width;
         EXPECT_TRUE(stage.row->rect().contains(stage.row->amount()->geometry())) << width;
+        // The move and remove buttons stand side by side within the row, none over another.
+        QList<QRect> buttons;
+        for (const char* name : {"invoiceLineUp1", "invoiceLineDown1", "invoiceLineRemove1"}) {
+            const QWidget* button = child(stage.row, name);
+            const QRect place(button->mapTo(stage.row, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(stage.row->rect().contains(place)) << name << " at " << width;
+            for (const QRect& before : buttons)
+                EXPECT_FALSE(before.intersects(place)) << name << " at " << width;
+            buttons.append(place);
+        }
     }
+}
+
+// The colour a pixel of `image` at `point` shows, and how far it is from `expected` in its
+// farthest channel.
+int colourDistance(const QImage& image, QPoint point, const QColor& expected)
+{
+    const QColor shown = image.pixelColor(point);
+    return std::max({std::abs(shown.red() - expected.red()), std::abs(shown.green() - expected.green()),
+        std::abs(shown.blue() - expected.blue())});
+}
+
+QColor laidOver(const QColor& ink, const QColor& ground)
+{
+    const double a = ink.alphaF();
+    const auto mix = [a](int over, int under) { return static_cast<int>(std::lround(over * a + under * (1 - a))); };
+    return QColor(mix(ink.red(), ground.red()), mix(ink.green(), ground.green()), mix(ink.blue(), ground.blue()));
+}
+
+// The heading stands on its tint, and every cell of the heading and the rows is framed in one
+// pixel of the outline at 30 %: between the columns, between the rows, round the table and, where
+// the rows take two lines, between the two lines, in either theme.
+TEST(InvoiceLineTableTest, HeadingOnItsTintAndEveryCellFramed)
+{
+    auto window = testing::makeWindow(QSize(900, 400));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    auto* table = new InvoiceLineTable(window.get());
+    layout->addWidget(table);
+    layout->addStretch(1);
+    QWidget* heading = InvoiceLineItemRow::makeHeading(
+        {u"#"_s, u"Type"_s, u"Description"_s, u"Quantity"_s, u"Unit Price"_s, u"Amount"_s}, table);
+    table->addRow(heading);
+    QList<InvoiceLineItemRow*> rows;
+    for (qsizetype i = 0; i < 2; ++i) {
+        InvoiceLineItemRow::Setup setup;
+        setup.line = overridden();
+        setup.index = i;
+        setup.currency = u"EUR"_s;
+        rows.append(new InvoiceLineItemRow(std::move(setup), table));
+        table->addRow(rows.last());
+    }
+    window->show();
+    settleRow();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const int width : {900, 460}) {
+            window->resize(width, 400);
+            settleRow();
+            SCOPED_TRACE(suffix.toStdString() + " at " + std::to_string(width));
+            ASSERT_EQ(rows[0]->isTwoLines(), width < InvoiceLineItemRow::twoLinesBelow);
+            const QImage image = table->grab().toImage();
+            const auto at = [table](const QWidget* widget, QPoint point) { return widget->mapTo(table, point); };
+            const QWidget* price = rows[0]->unitPrice();
+            const QPoint priceMiddle = at(price, QPoint(0, price->height() / 2));
+            const QPoint description = at(rows[0]->description(), QPoint(rows[0]->description()->width() / 2, 0));
+            // The ground beside a line: two pixels left of the line before the price.
+            const QColor ground = image.pixelColor(priceMiddle - QPoint(5, 0));
+            const QColor line = laidOver(table->lineColor(), ground);
+            ASSERT_GT(colourDistance(image, priceMiddle - QPoint(5, 0), line), 8) << "the lines stand out from the ground";
+
+            // The heading's band above its titles is tinted; the tint is not the ground.
+            const QPoint band(description.x(), heading->y() + 3);
+            EXPECT_LE(colourDistance(image, band, table->headingTint()), 1) << "heading tint";
+            EXPECT_GT(colourDistance(image, band, ground), 6) << "the tint shows";
+
+            const struct {
+                const char* where;
+                QPoint point;
+                QPoint across;
+            } lines[] = {
+                {"before the price", priceMiddle - QPoint(3, 0), QPoint(1, 0)},
+                {"under the heading", QPoint(description.x(), rows[0]->y()), QPoint(0, 1)},
+                {"between the rows", QPoint(description.x(), rows[1]->y()), QPoint(0, 1)},
+                {"left edge", QPoint(0, rows[1]->y() + rows[1]->height() / 2), QPoint(1, 0)},
+                {"right edge", QPoint(table->width() - 1, rows[1]->y() + rows[1]->height() / 2), QPoint(-1, 0)},
+                {"bottom", QPoint(description.x(), table->height() - 1), QPoint(0, -1)},
+            };
+            for (const auto& l : lines) {
+                EXPECT_LE(colourDistance(image, l.point, line), 2) << l.where;
+                // One pixel thin: the pixel beside it is the ground again.
+                EXPECT_LE(colourDistance(image, l.point + l.across, ground), 2) << l.where << " is thin";
+            }
+            if (rows[0]->isTwoLines()) {
+                // The second line of a row under the first: a line between the description and the price.
+                const QPoint between = at(price, QPoint(price->width() / 2, -2));
+                EXPECT_LE(colourDistance(image, between, line), 2) << "between the two lines of a row";
+                EXPECT_LE(colourDistance(image, between + QPoint(0, 1), ground), 2) << "between the two lines of a row is thin";
+            }
+        }
+    });
 }
 
 TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)

@@ -46,11 +46,14 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         [this](const QString& code) { selectCurrency(code); }, box);
     column->addWidget(m_settingsBar);
 
+    // The heading and the rows, framed as one table.
+    auto* table = new InvoiceLineTable(box);
+    column->addWidget(table);
     QWidget* heading = InvoiceLineItemRow::makeHeading({u"#"_s, strings(commonTexts::type), strings(commonTexts::description),
                                                            strings(commonTexts::quantity), strings(financeSharedTexts::unitPrice),
                                                            strings(commonTexts::amount)},
-        box);
-    column->addWidget(heading);
+        table);
+    table->addRow(heading);
     // A price or quantity longer than its column widens that column in every row and the heading:
     // a cell too narrow for its figure showed its end with the first digits cut away.
     const auto fitColumns = [this, heading = QPointer<QWidget>(heading)] {
@@ -69,7 +72,7 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
                                     std::function<void(const QString&)> picked, QWidget* parent) {
             return fieldViews().makeCategoryField(std::move(current), paymentType, std::move(picked), parent);
         };
-        auto* lineRow = new InvoiceLineItemRow(std::move(row), box);
+        auto* lineRow = new InvoiceLineItemRow(std::move(row), table);
         connect(lineRow, &InvoiceLineItemRow::lineChanged, this, [this](qsizetype index, const LineItemDraft& line) {
             replaceLine(index, line);
         });
@@ -77,7 +80,7 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         connect(lineRow, &InvoiceLineItemRow::moveRequested, this, [this](qsizetype from, qsizetype to) { moveLine(from, to); });
         connect(lineRow, &InvoiceLineItemRow::figureWidthsChanged, this, fitColumns);
         m_lineRows.append(lineRow);
-        column->addWidget(lineRow);
+        table->addRow(lineRow);
     }
     fitColumns();
     return box;

@@ -34,6 +34,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// The room between a cell and the table's line round the row.
+constexpr int cellInset = 3;
+
 // The red message under an entry, hidden while empty.
 QLabel* lineMessage(QWidget* parent)
 {
@@ -70,6 +73,9 @@ void prepareCells(QWidget* number, const QList<QWidget*>& cells, QWidget* action
 // heading takes the rows' arrangement, so every title stands over its box at any width.
 void arrangeCells(QGridLayout* grid, const QList<QWidget*>& cells, bool twoLines)
 {
+    // The table draws the lines between the cells under them, where they stand after this.
+    if (QWidget* owner = grid->parentWidget())
+        owner->update();
     for (QWidget* cell : cells)
         grid->removeWidget(cell);
     for (int c = 0; c < 7; ++c)
@@ -156,7 +162,8 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
     m_grid = new QGridLayout(this);
-    m_grid->setContentsMargins(0, 2, 0, 2);
+    // Room inside the table's lines: the line over the row takes its first pixel.
+    m_grid->setContentsMargins(cellInset, cellInset, cellInset, cellInset - 1);
     m_grid->setHorizontalSpacing(6);
     m_grid->setVerticalSpacing(4);
     // The row's minimum is its two-line one (minimumSizeHint): one line needs more than the width
@@ -273,6 +280,9 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     actionsRow->setSpacing(0);
     const auto button = [&](char16_t glyph, const TextPair& tip, const QString& name, const QColor& color) {
         QToolButton* b = iconToolButton(name + QString::number(i), glyph, color, strings(tip), actions);
+        // The three share the actions column: the app's least tool-button size laid them over
+        // one another and past the row's end.
+        fixToolButtonSize(b, QSize(actionsWidth / 3, actionsWidth / 3));
         actionsRow->addWidget(b);
         return b;
     };
@@ -305,7 +315,8 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
     auto* heading = new LineHeading(parent);
     heading->setObjectName(u"invoiceLineHeading"_s);
     auto* grid = new QGridLayout(heading);
-    grid->setContentsMargins(0, 0, 0, 0);
+    // The titles stand inside the table's lines as the rows' cells do, on a band of the tint.
+    grid->setContentsMargins(cellInset, 2 * cellInset, cellInset, 2 * cellInset);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
     grid->setSizeConstraint(QLayout::SetNoConstraint);
@@ -385,8 +396,9 @@ int InvoiceLineItemRow::priceWidthNeeded() const
 
 QSize InvoiceLineItemRow::minimumSizeHint() const
 {
+    const QMargins margins = m_grid->contentsMargins();
     const int twoLines = numberWidth + m_columnWidths[2] + m_columnWidths[3] + m_columnWidths[4] + actionsWidth
-        + 4 * m_grid->horizontalSpacing();
+        + 4 * m_grid->horizontalSpacing() + margins.left() + margins.right();
     return QSize(twoLines, QWidget::minimumSizeHint().height());
 }
 

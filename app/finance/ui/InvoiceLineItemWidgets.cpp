@@ -18,11 +18,17 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMap>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QResizeEvent>
 #include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane {
@@ -55,7 +61,110 @@ QWidget* selectorBlock(char16_t icon, const QString& title, QComboBox* combo, QW
     return block;
 }
 
+// The lines round the cells of one heading or row placed at `place` in the table, less its top
+// and its outer edges, which the table draws: a line in the middle of the gap before every cell
+// but the first of its line, and one over every cell of a second line. The cells are read where
+// the grid put them (a cell takes its column's width; a line's top is that of its cells).
+void addCellLines(QPainterPath& lines, const QGridLayout& grid, const QRect& place)
+{
+    struct Cell {
+        int row, column, lastRow, lastColumn;
+        QRect rect;
+    };
+    QList<Cell> cells;
+    QMap<int, int> lineTops;
+    int lastColumn = 0;
+    for (int i = 0; i < grid.count(); ++i) {
+        QLayoutItem* item = grid.itemAt(i);
+        if (!item->widget() || item->widget()->isHidden())
+            continue;
+        int row = 0, column = 0, rows = 1, columns = 1;
+        grid.getItemPosition(i, &row, &column, &rows, &columns);
+        const Cell cell{row, column, row + rows - 1, column + columns - 1, item->geometry().translated(place.topLeft())};
+        lastColumn = std::max(lastColumn, cell.lastColumn);
+        if (rows == 1)
+            lineTops[row] = lineTops.contains(row) ? std::min(lineTops[row], cell.rect.top()) : cell.rect.top();
+        cells.append(cell);
+    }
+    const int across = grid.horizontalSpacing();
+    const int down = grid.verticalSpacing();
+    // The line over a line of cells after the first, in the middle of the gap above it.
+    const auto lineOver = [&](int row) { return lineTops.value(row, place.top()) - (down + 1) / 2; };
+    for (const Cell& cell : cells) {
+        const int left = cell.column == 0 ? place.left() : cell.rect.left() - (across + 1) / 2;
+        const int right = cell.lastColumn == lastColumn ? place.right() + 1 : cell.rect.right() + 1 + across / 2;
+        const int top = cell.row == 0 ? place.top() : lineOver(cell.row);
+        const int bottom = lineTops.contains(cell.lastRow + 1) ? lineOver(cell.lastRow + 1) + 1 : place.bottom() + 1;
+        if (cell.column > 0)
+            lines.addRect(left, top, 1, bottom - top);
+        if (cell.row > 0)
+            lines.addRect(left, top, right - left, 1);
+    }
+}
+
 } // namespace
+
+InvoiceLineTable::InvoiceLineTable(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"invoiceLineTable"_s);
+    m_rows = new QVBoxLayout(this);
+    // The last line under the last row.
+    m_rows->setContentsMargins(0, 0, 0, 1);
+    m_rows->setSpacing(0);
+}
+
+void InvoiceLineTable::addRow(QWidget* row)
+{
+    m_rows->addWidget(row);
+    // A row that arranges its cells anew moves the lines between them.
+    row->installEventFilter(this);
+}
+
+QColor InvoiceLineTable::lineColor() const
+{
+    QColor color = themeOf(this).scheme.outline;
+    color.setAlphaF(0.3F);
+    return color;
+}
+
+QColor InvoiceLineTable::headingTint() const
+{
+    return AppPalette::of(this).neutral200;
+}
+
+bool InvoiceLineTable::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::LayoutRequest || type == QEvent::Resize || type == QEvent::Move || type == QEvent::Show || type == QEvent::Hide)
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void InvoiceLineTable::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter painter(this);
+    // One path for every line, filled once: where two lines meet the colour is not laid twice.
+    QPainterPath lines;
+    lines.setFillRule(Qt::WindingFill);
+    bool heading = true;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        QWidget* row = m_rows->itemAt(i)->widget();
+        if (!row || row->isHidden())
+            continue;
+        const QRect place = row->geometry();
+        if (heading)
+            painter.fillRect(place, headingTint());
+        heading = false;
+        lines.addRect(0, place.top(), width(), 1);
+        if (const auto* grid = qobject_cast<const QGridLayout*>(row->layout()))
+            addCellLines(lines, *grid, place);
+    }
+    lines.addRect(0, height() - 1, width(), 1);
+    lines.addRect(0, 0, 1, height());
+    lines.addRect(width() - 1, 0, 1, height());
+    painter.fillPath(lines, lineColor());
+}
 
 const QRegularExpression& lineQuantityPattern()
 {

@@ -22,6 +22,7 @@
 
 class QBoxLayout;
 class QComboBox;
+class QVBoxLayout;
 class QRegularExpression;
 
 namespace quorvane {
@@ -72,6 +73,26 @@ private:
     QComboBox* m_currency = nullptr;
     QList<QString> m_currencies;
     bool m_stacked = false;
+};
+
+// The line table: the heading and the rows one under another without gaps, the heading on a tint
+// and every cell framed in thin lines, in one line or in two as each row stands. A heading or row
+// is a widget whose grid places its cells.
+class InvoiceLineTable : public QWidget {
+public:
+    explicit InvoiceLineTable(QWidget* parent = nullptr);
+    // The heading first, then the rows in their order.
+    void addRow(QWidget* row);
+    // The lines round the cells: the outline at 30 %; the heading's ground.
+    QColor lineColor() const;
+    QColor headingTint() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* m_rows = nullptr;
 };
 
 // A multi-line entry as tall as its text.

@@ -644,24 +644,42 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
 }
 
 // At the narrowest wide form, in a short window, the selection bar shows each action whole, in
-// both languages and themes.
+// both languages and themes. There and in a wide window it is as tall as its action buttons and
+// its 12 px padding above and below them, on one line of buttons and where they wrap onto two:
+// nothing beside them (the clear button) stands taller than a button.
 TEST_F(WorkOrderListPanelTest, TheSelectionBarKeepsEveryActionWholeAtSixHundredPixels)
 {
-    openPanel(QSize(600, 640));
-    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
-    tick({0, 2});
-    window->resize(600, 640);
-    ASSERT_NE(named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs), nullptr);
-    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-        SCOPED_TRACE(suffix.toStdString());
-        QCoreApplication::processEvents(); // the bar is drawn anew in the new language
-        QCoreApplication::processEvents();
-        auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_TRUE(bar->isVisible());
-        expectButtonsWhole(bar);
-        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-selection-bar-600-"_qs + suffix + u".png"_qs));
-    });
+    for (const int width : {600, 1300}) {
+        SCOPED_TRACE(width);
+        openPanel(QSize(width, 640));
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+        tick({0, 2});
+        window->resize(width, 640);
+        ASSERT_NE(named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs), nullptr);
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            SCOPED_TRACE(suffix.toStdString());
+            QCoreApplication::processEvents(); // the bar is drawn anew in the new language
+            QCoreApplication::processEvents();
+            auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+            ASSERT_NE(bar, nullptr);
+            ASSERT_TRUE(bar->isVisible());
+            expectButtonsWhole(bar);
+            QRect buttons;
+            for (const char* name : {"workOrderSelectionUpdateStatus", "workOrderSelectionAttach", "workOrderSelectionDelete",
+                     "workOrderSelectionExportPdf", "workOrderSelectionExportExcel"}) {
+                auto* button = bar->findChild<QPushButton*>(QString::fromLatin1(name));
+                ASSERT_NE(button, nullptr) << name;
+                buttons |= QRect(button->mapTo(bar, QPoint(0, 0)), button->size());
+            }
+            EXPECT_EQ(buttons.top(), 12);
+            EXPECT_EQ(bar->height(), buttons.height() + 24) << "the buttons take " << buttons.height() << " px";
+            auto* clear = bar->findChild<QToolButton*>(u"workOrderSelectionClear"_qs);
+            ASSERT_NE(clear, nullptr);
+            EXPECT_LE(clear->height(), bar->findChild<QPushButton*>(u"workOrderSelectionDelete"_qs)->height());
+            window->grab().save(QDir(screenshotDir()).filePath(
+                u"work-order-selection-bar-"_qs + QString::number(width) + u'-' + suffix + u".png"_qs));
+        });
+    }
 }
 
 // A searched work-order number stays whole in the field beside the Sort and Invoice menus with

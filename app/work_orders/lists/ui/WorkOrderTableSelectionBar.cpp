@@ -163,6 +163,14 @@ void WorkOrderTableSelectionBar::build()
     close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onPrimaryContainer, 20));
     close->setToolTip(strings(commonTexts::clearSelection));
     close->setAutoRaise(true);
+    // As tall as the action buttons: the app's least tool-button size held the whole bar more
+    // than twice their height. The icon and the count stand in the middle of their first line.
+    const int line = status->sizeHint().height();
+    fixToolButtonSize(close, QSize(line, line));
+    for (QLabel* label : {icon, m_countLabel}) {
+        label->setMinimumHeight(line);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
     connect(close, &QToolButton::clicked, this, &WorkOrderTableSelectionBar::clearRequested);
     row->addWidget(close, 0, Qt::AlignTop);
     m_rebuildPending = false;
