@@ -386,7 +386,7 @@ void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::
     app.click(QStringLiteral("Ръчно въвеждане"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Създай дебитна фактура"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Подготовка на фактурата..."), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(numberOfTheMonth(4), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(5), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Проформа"), kSlow)) << shown(app).toStdString();
     auto* proforma = qobject_cast<QCheckBox*>(app.find(QStringLiteral("Проформа")));
     ASSERT_NE(proforma, nullptr) << shown(app).toStdString();
@@ -421,13 +421,13 @@ void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::
     expectBulgarianOnly(app);
     app.click(QStringLiteral("Запази фактура"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Запазване на фактурата..."), kSlow)) << shown(app).toStdString();
-    expectMessage(app, QStringLiteral("Фактурата %1 е запазена успешно").arg(numberOfTheMonth(4)));
+    expectMessage(app, QStringLiteral("Фактурата %1 е запазена успешно").arg(numberOfTheMonth(5)));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Преглед на PDF в реално време"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(numberOfTheMonth(4), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(numberOfTheMonth(5), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("proforma-saved-bg"));
     expectBulgarianOnly(app);
 
-    app.doubleClickItem(numberOfTheMonth(4));
+    app.doubleClickItem(numberOfTheMonth(5));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Преглед на PDF в реално време"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Подготовка на фактурата..."), kSlow)) << shown(app).toStdString();
     qsizetype seen = desktop.opened.size();
@@ -436,9 +436,265 @@ void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::
     app.click(QStringLiteral("Генерирай въпреки това"));
     const QString pdf = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
-    expectInText(pdfText(pdf), {QStringLiteral("ПРОФОРМА ФАКТУРА"), QStringLiteral("Проформа фактура № ") + numberOfTheMonth(4),
+    expectInText(pdfText(pdf), {QStringLiteral("ПРОФОРМА ФАКТУРА"), QStringLiteral("Проформа фактура № ") + numberOfTheMonth(5),
         QStringLiteral("Balkan Cargo OOD"), QStringLiteral("EUR 840.00"), QStringLiteral("Payment by bank transfer within 30 days. CMR attached.")});
     closeTheEditor(app, QStringLiteral("Отказ"), QStringLiteral("Преглед на PDF в реално време"));
+}
+
+// The month's invoice that the two work orders make: after the pro forma, its invoice and the one in
+// dollars.
+constexpr int kInvoiceOfTheWorkOrders = 4;
+
+// A work order of today's from Sofia to Plovdiv for `customer`, on the fleet's truck, at `price`
+// in `currency` (the editor's own currency, EUR, or one picked instead); saved: its number, told
+// by the save's message (the one of an order saved `before` may still show).
+QString aWorkOrder(RealApp& app, const QString& customer, const QString& price, const QString& currency, const QStringList& before = {})
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(customer);
+    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
+    app.clickItem(QStringLiteral("CA 1234 AB"));
+    quorvane::testing::stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
+        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    if (currency != QStringLiteral("EUR")) {
+        app.click(QStringLiteral("EUR"));
+        app.clickItem(currency);
+    }
+    const QString total = QStringLiteral("Total price (%1)").arg(currency);
+    EXPECT_TRUE(app.waitFor(total, kSlow)) << shown(app).toStdString();
+    app.fill(total, price);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("%1: %2.00 %3").arg(total, price, currency), kSlow)) << shown(app).toStdString();
+    return quorvane::testing::createTheWorkOrder(app, before);
+}
+
+// The work orders the invoice is made of, and those that cannot go on one invoice with them.
+struct WorkOrdersToInvoice {
+    QString first;
+    QString second;
+    // Another customer's, in euros.
+    QString otherCustomers;
+    // The customer's, in zloty.
+    QString inZloty;
+};
+
+// Ticks the list's rows of `numbers`: ends once the selection bar counts `selected`.
+void tickWorkOrders(RealApp& app, const QStringList& numbers, const QString& selected)
+{
+    for (const QString& number : numbers) {
+        quorvane::testing::tickInvoiceRow(app, number);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    ASSERT_TRUE(app.waitFor(selected, kSlow)) << shown(app).toStdString();
+}
+
+// The selection bar's ✕: ends once the bar has gone.
+void clearTheSelection(RealApp& app)
+{
+    app.click(QStringLiteral("Clear Selection"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("2 selected"), kSlow)) << shown(app).toStdString();
+}
+
+// The pointer rested on the invoice mark at the end of the list's cell of `number` (the mark
+// stands at the cell's right, across its middle): its tooltip reads `tip`.
+void expectInvoiceMark(RealApp& app, const QString& number, const QString& tip)
+{
+    QTableView* table = quorvane::testing::invoiceTable(app);
+    ASSERT_NE(table, nullptr) << shown(app).toStdString();
+    QModelIndex cell;
+    for (int r = 0; r < table->model()->rowCount() && !cell.isValid(); ++r)
+        for (int c = 1; c < table->model()->columnCount(); ++c)
+            if (table->model()->index(r, c).data().toString() == number)
+                cell = table->model()->index(r, c);
+    ASSERT_TRUE(cell.isValid()) << number.toStdString() << " not in the list: " << shown(app).toStdString();
+    const QRect box = table->visualRect(cell);
+    quorvane::testing::hover(app, table->viewport(), QPoint(box.right() - 30, box.center().y()));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(app.waitFor(tip, kSlow)) << number.toStdString() << ": " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-mark-") + number);
+}
+
+// The menu of the ticked row `number`, and its `entry` that invoices the whole selection.
+void invoiceTheSelection(RealApp& app, const QString& number, const QString& entry)
+{
+    quorvane::testing::openRowMenu(app, number);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.clickItem(entry);
+}
+
+// The four work orders marked completed together from the selection bar, as they are done.
+void theWorkOrdersDone(RealApp& app, const WorkOrdersToInvoice& orders)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    tickWorkOrders(app, {orders.first, orders.second, orders.otherCustomers, orders.inZloty}, QStringLiteral("4 selected"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QWidget* status = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (status = app.window().findChild<QWidget*>(QStringLiteral("workOrderSelectionUpdateStatus"))) && status->isVisible(); }, kSlow))
+        << shown(app).toStdString();
+    app.clickMenuEntry(status, QStringLiteral("Mark as Completed"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Update"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-orders-completed-question"));
+    clickButton(app, QStringLiteral("Update"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Status Update Result"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Successful: 4"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-orders-completed-result"));
+    app.click(QStringLiteral("OK"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Status Update Result"), kSlow)) << shown(app).toStdString();
+    // Each row's status reads completed, none active any more.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QStringList texts = app.visibleTexts();
+        return texts.count(QStringLiteral("completed")) == 4 && !texts.contains(QStringLiteral("active"));
+    }, kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("work-orders-completed"));
+}
+
+// Sets that cannot go on one invoice, refused in words: the customer's order with another
+// customer's, then with one of its own in zloty.
+void setsThatCannotGoOnOneInvoice(RealApp& app, const WorkOrdersToInvoice& orders)
+{
+    tickWorkOrders(app, {orders.second, orders.otherCustomers}, QStringLiteral("2 selected"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    invoiceTheSelection(app, orders.second, QStringLiteral("Invoice selected (2)"));
+    expectMessage(app, QStringLiteral("The selected work orders have different billing customers. Create one invoice per customer."));
+    app.screenshot(QStringLiteral("invoice-two-customers-refused"));
+    EXPECT_FALSE(app.shows(QStringLiteral("Create Debit Invoice"))) << shown(app).toStdString();
+
+    clearTheSelection(app);
+    tickWorkOrders(app, {orders.second, orders.inZloty}, QStringLiteral("2 selected"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    invoiceTheSelection(app, orders.inZloty, QStringLiteral("Invoice selected (2)"));
+    expectMessage(app, QStringLiteral("The selected work orders use different currencies (EUR, PLN). Create one invoice per currency."));
+    app.screenshot(QStringLiteral("invoice-two-currencies-refused"));
+    EXPECT_FALSE(app.shows(QStringLiteral("Create Debit Invoice"))) << shown(app).toStdString();
+    clearTheSelection(app);
+}
+
+// The invoice of the customer's two work orders, made from the list's selection: a line for each,
+// saved under the month's next number and closed; both then marked invoiced in the list.
+void oneInvoiceOfTwoWorkOrders(RealApp& app, const WorkOrdersToInvoice& orders)
+{
+    tickWorkOrders(app, {orders.first, orders.second}, QStringLiteral("2 selected"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.screenshot(QStringLiteral("two-work-orders-selected"));
+    invoiceTheSelection(app, orders.first, QStringLiteral("Invoice selected (2)"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (2)"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    EXPECT_EQ(app.field(QStringLiteral("Business"))->property("text").toString(), QStringLiteral("Balkan Cargo OOD"));
+    const QStringList every = app.everyShownText();
+    for (const QString& number : {orders.first, orders.second})
+        EXPECT_TRUE(std::any_of(every.begin(), every.end(), [&](const QString& t) { return t.startsWith(QStringLiteral("Transport service: ") + number); }))
+            << number.toStdString() << " has no line: " << every.join(u'|').toStdString();
+    // 1,000 and 1,500 EUR, with 20 % VAT.
+    EXPECT_TRUE(app.waitFor(QStringLiteral("EUR 3000.00"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-of-two-work-orders"));
+    // Saved, the editor stays as the invoice's edit form; the save completes the linked orders
+    // once more (they are done already) and says so.
+    app.click(QStringLiteral("Save Invoice"));
+    expectMessage(app, QStringLiteral("Invoice %1 saved successfully\nLinked work orders marked as completed, with their stops: 2")
+                           .arg(numberOfTheMonth(kInvoiceOfTheWorkOrders)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-of-two-work-orders-saved"));
+    closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+    // Back on the list, each marked with the invoice it is on.
+    ASSERT_TRUE(app.waitFor(orders.first, kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("work-orders-invoiced"));
+    for (const QString& number : {orders.first, orders.second})
+        expectInvoiceMark(app, number, QStringLiteral("Invoice: ") + numberOfTheMonth(kInvoiceOfTheWorkOrders));
+    // The two stay selected as they were invoiced.
+    clearTheSelection(app);
+}
+
+// An invoiced work order selected with one that is not: refused, naming the invoiced one.
+void anInvoicedOneInTheSelection(RealApp& app, const WorkOrdersToInvoice& orders)
+{
+    tickWorkOrders(app, {orders.first, orders.inZloty}, QStringLiteral("2 selected"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    invoiceTheSelection(app, orders.inZloty, QStringLiteral("Invoice selected (2)"));
+    expectMessage(app, QStringLiteral("Already invoiced: %1. Remove them from the selection.").arg(orders.first));
+    app.screenshot(QStringLiteral("invoice-already-invoiced-refused"));
+    EXPECT_FALSE(app.shows(QStringLiteral("Create Debit Invoice"))) << shown(app).toStdString();
+    clearTheSelection(app);
+}
+
+// The invoice opened from the invoice list: linked to both work orders; its PDF has both lines.
+void theInvoiceOfTwoWorkOrders(RealApp& app, const quorvane::testing::UrlCapture& desktop, const WorkOrdersToInvoice& orders)
+{
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    openFromTheList(app, numberOfTheMonth(kInvoiceOfTheWorkOrders));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (2)"), kSlow)) << shown(app).toStdString();
+    for (const QString& number : {orders.first, orders.second})
+        EXPECT_TRUE(app.waitFor(number, kSlow)) << number.toStdString() << " not linked: " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-of-two-work-orders-links"));
+    const QString text = generateThePdf(app, desktop, QStringLiteral("invoice-of-two-work-orders-pdf"));
+    expectInText(text, {QStringLiteral("Invoice No. ") + numberOfTheMonth(kInvoiceOfTheWorkOrders), QStringLiteral("Balkan Cargo OOD"),
+        QStringLiteral("Transport service: ") + orders.first, QStringLiteral("Transport service: ") + orders.second,
+        QStringLiteral("EUR 1,000.00"), QStringLiteral("EUR 1,500.00"), QStringLiteral("EUR 3,000.00")});
+    closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
+}
+
+// The work orders and their invoice: four orders made and done, the sets that cannot go on one
+// invoice refused, the customer's two invoiced together.
+void invoicingFromTheWorkOrders(RealApp& app, const quorvane::testing::UrlCapture& desktop, WorkOrdersToInvoice& orders)
+{
+    app.click(QStringLiteral("Dashboard"));
+    quorvane::testing::addCustomer(app, QStringLiteral("Trans Express EOOD"), QStringLiteral("dispatch@transexpress.bg"), QStringLiteral("BG204060801"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    orders.first = aWorkOrder(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1000"), QStringLiteral("EUR"));
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    app.screenshot(QStringLiteral("work-order-saved"));
+    orders.second = aWorkOrder(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1500"), QStringLiteral("EUR"), {orders.first});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    orders.otherCustomers = aWorkOrder(app, QStringLiteral("Trans Express EOOD"), QStringLiteral("800"), QStringLiteral("EUR"),
+        {orders.first, orders.second});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    orders.inZloty = aWorkOrder(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("4200"), QStringLiteral("PLN"),
+        {orders.first, orders.second, orders.otherCustomers});
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    theWorkOrdersDone(app, orders);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    setsThatCannotGoOnOneInvoice(app, orders);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    oneInvoiceOfTwoWorkOrders(app, orders);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    anInvoicedOneInTheSelection(app, orders);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    theInvoiceOfTwoWorkOrders(app, desktop, orders);
+}
+
+// In Bulgarian at the least width, the work-order list: the invoiced order selected with another
+// refused in Bulgarian, its mark read in Bulgarian.
+void theWorkOrdersInBulgarian(RealApp& app, const WorkOrdersToInvoice& orders)
+{
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    tickWorkOrders(app, {orders.second, orders.otherCustomers}, QStringLiteral("2 избрани"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.screenshot(QStringLiteral("work-orders-selected-bg"));
+    expectBulgarianOnly(app);
+    invoiceTheSelection(app, orders.otherCustomers, QStringLiteral("Фактурирай избраните (2)"));
+    expectMessage(app, QStringLiteral("Вече фактурирани: %1. Премахнете ги от избора.").arg(orders.second));
+    app.screenshot(QStringLiteral("invoice-already-invoiced-refused-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Изчисти избора"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("2 избрани"), kSlow)) << shown(app).toStdString();
+    expectInvoiceMark(app, orders.second, QStringLiteral("Фактура: ") + numberOfTheMonth(kInvoiceOfTheWorkOrders));
+    expectBulgarianOnly(app);
 }
 
 // In Bulgarian at the window's least width: the reminders, the invoices' PDFs set to Bulgarian,
@@ -512,7 +768,13 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
         QStringLiteral("Sender"), QStringLiteral("Recent reminder activity"), QStringLiteral("No reminder attempts yet.")},
         QStringLiteral("reminders"));
     thePaymentTermFromTheAttachment(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    WorkOrdersToInvoice orders;
+    invoicingFromTheWorkOrders(app, desktop, orders);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     inBulgarian(app, desktop);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    theWorkOrdersInBulgarian(app, orders);
 }
 
 } // namespace

@@ -168,15 +168,7 @@ QString aForwardedOrder(RealApp& app)
     app.screenshot(QStringLiteral("editor-prices"));
     EXPECT_EQ(cutOnTheRight(app), QStringList());
 
-    app.click(QStringLiteral("Create Work Order"));
-    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
-    EXPECT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    QString number;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
-        << shown(app).toStdString();
-    return number;
+    return quorvane::testing::createTheWorkOrder(app);
 }
 
 // The order's row in the list and the list's totals, then its detail: the carrier first, the

@@ -17,10 +17,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -364,6 +367,21 @@ void beginTheFirstWorkOrder(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
 }
 
+QString createTheWorkOrder(RealApp& app, const QStringList& before)
+{
+    app.click(QStringLiteral("Create Work Order"));
+    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
+    EXPECT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    QString number;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        number = savedWorkOrderNumber(app);
+        return !number.isEmpty() && !before.contains(number);
+    }, kSlow)) << shown(app).toStdString();
+    return number;
+}
+
 void cancelWithoutSaving(RealApp& app, const QString& title)
 {
     app.click(QStringLiteral("Cancel"));
@@ -508,29 +526,74 @@ QTableView* invoiceTable(const RealApp& app)
     return nullptr;
 }
 
-void tickInvoiceRow(RealApp& app, const QString& number)
+namespace {
+// The cell `column` of the shown table's row that shows `text`, brought up with the wheel first when
+// it is below the shown part of the list; its table, or null when the row does not show in time.
+QTableView* shownRowCell(RealApp& app, const QString& text, int column, QModelIndex& cell)
 {
     QTableView* table = nullptr;
     int row = -1;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    const bool found = QTest::qWaitFor([&] {
         table = invoiceTable(app);
         if (!table)
             return false;
         for (int r = 0; r < table->model()->rowCount(); ++r)
             for (int c = 1; c < table->model()->columnCount(); ++c)
-                if (table->model()->index(r, c).data().toString().contains(number)) {
+                if (table->model()->index(r, c).data().toString().contains(text)) {
                     row = r;
                     return true;
                 }
         return false;
-    }, kSlow)) << number.toStdString() << " not in the list:\n" << shown(app).toStdString();
-    // A row below the shown part of the list is brought up with the wheel first.
-    const QModelIndex cell = table->model()->index(row, 0);
+    }, kSlow);
+    EXPECT_TRUE(found) << text.toStdString() << " not in the list:\n" << shown(app).toStdString();
+    if (!found)
+        return nullptr;
+    cell = table->model()->index(row, column);
     for (int turn = 0; turn < 20 && !table->viewport()->rect().contains(table->visualRect(cell)); ++turn)
         app.turnWheelOver(table->viewport(), table->visualRect(cell).top() > 0 ? 1 : -1);
-    const QRect box = table->visualRect(cell);
-    ASSERT_TRUE(table->viewport()->rect().contains(box)) << number.toStdString() << " not scrolled into the list";
+    const bool inView = table->viewport()->rect().contains(table->visualRect(cell));
+    EXPECT_TRUE(inView) << text.toStdString() << " not scrolled into the list";
+    return inView ? table : nullptr;
+}
+} // namespace
+
+void tickInvoiceRow(RealApp& app, const QString& number)
+{
+    QModelIndex cell;
+    QTableView* table = shownRowCell(app, number, 0, cell);
+    ASSERT_NE(table, nullptr);
+    // The box where the style draws the cell's tick, as the user sees it: at the cell's start.
+    QStyleOptionViewItem option;
+    option.initFrom(table->viewport());
+    option.rect = table->visualRect(cell);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.widget = table;
+    const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
     app.click(table->viewport(), box.center());
+}
+
+void openRowMenu(RealApp& app, const QString& text)
+{
+    QModelIndex cell;
+    QTableView* table = shownRowCell(app, text, 1, cell);
+    ASSERT_NE(table, nullptr);
+    QWidget* viewport = table->viewport();
+    QWidget* top = viewport->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, viewport->mapTo(top, table->visualRect(cell).center()));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }, kSlow))
+        << "no menu on the row of " << text.toStdString() << "\n" << shown(app).toStdString();
+}
+
+void hover(RealApp& app, QWidget* widget, QPoint at)
+{
+    app.scrollIntoView(widget, QRect(at - QPoint(4, 4), QSize(8, 8)));
+    QWidget* top = widget->window();
+    ASSERT_NE(top->windowHandle(), nullptr);
+    const QPoint inTop = widget->mapTo(top, at);
+    // From beside the point onto it: a move within the widget, as a hand's last stretch.
+    QTest::mouseMove(top->windowHandle(), inTop - QPoint(6, 0));
+    QTest::mouseMove(top->windowHandle(), inTop);
 }
 
 QString numberOfTheMonth(int n)

@@ -9,6 +9,7 @@
 #include <QtGlobal>
 
 class QTableView;
+class QWidget;
 
 #include <functional>
 #include <utility>
@@ -138,6 +139,11 @@ void carriersDriverAndTruck(RealApp& app, const QString& carrier, const CarrierD
 // Create New Work Order; ends in the new order's editor.
 void beginTheFirstWorkOrder(RealApp& app);
 
+// Create Work Order in the new order's editor, past the question about unassigned goods when it is
+// asked: the number the save's message gives (empty when none shows in time). A message of an order
+// saved `before` may still show: its number is not taken for this one's.
+QString createTheWorkOrder(RealApp& app, const QStringList& before = {});
+
 // Cancel in an editor titled `title`, the changes discarded when the user is asked: ends once the
 // editor has gone.
 void cancelWithoutSaving(RealApp& app, const QString& title);
@@ -202,6 +208,14 @@ QTableView* invoiceTable(const RealApp& app);
 // Ticks the box at the start of the invoice list's row that shows `number`, brought up with the
 // wheel first when it is below the shown part of the list.
 void tickInvoiceRow(RealApp& app, const QString& number);
+
+// The menu of the shown table's row that shows `text`, opened with a click of the right button on
+// the row (brought up with the wheel first when it is below the shown part): ends once it shows.
+void openRowMenu(RealApp& app, const QString& text);
+
+// Rests the pointer on the point `at` of `widget` (scrolled into view first), as a person does to
+// read what its tooltip says.
+void hover(RealApp& app, QWidget* widget, QPoint at);
 
 // The invoice number the automatic numbering gives the month's `n`th invoice (of today's month).
 QString numberOfTheMonth(int n);

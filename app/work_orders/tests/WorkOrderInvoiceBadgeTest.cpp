@@ -1,7 +1,8 @@
 // The invoice mark beside a work order's number: nothing (and no space) while the invoice numbers
 // are read or when they cannot be read, nothing for an order no invoice holds, the "INV" chip with
 // the invoice's number as its tooltip in both languages otherwise, every mark following a reload
-// of the numbers together, and an older read never overwriting a newer one.
+// of the numbers together, and an older read never overwriting a newer one; in the work-order
+// table, the chip's tooltip wherever the chip is drawn.
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/SignalWait.h"
@@ -9,11 +10,20 @@
 #include "testing/ManualClock.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/tests/HeldInvoiceNumbers.h"
+#include "work_orders/lists/ui/WorkOrderDataTable.h"
 #include "work_orders/lists/ui/WorkOrderInvoiceBadge.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/ThemeAccess.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QTableView>
+#include <QTextDocument>
 #include <QTimer>
+#include <QToolTip>
 
 #include <qcoro/qcorosignal.h>
 
@@ -139,6 +149,51 @@ TEST(WorkOrderInvoiceBadge, Pictures)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(screenshotDir()).filePath(u"work-order-invoice-badge-%1.png"_s.arg(suffix))));
     });
+}
+
+// The table's number cell draws the chip at its right, centred across the row: resting the pointer
+// anywhere on the drawn chip, from its top to its bottom edge, tells the invoice; left of it, on
+// the number, nothing.
+TEST(WorkOrderInvoiceBadge, TheTablesChipTellsItsInvoiceWhereverItIsDrawn)
+{
+    auto window = makeWindow(QSize(900, 300));
+    auto* table = new WorkOrderDataTable(nullptr, {}, window.get());
+    table->resize(window->size());
+    window->show();
+    TripTableRow row;
+    row.id = u"wo-1"_s;
+    row.tripNumber = u"202701-00001"_s;
+    row.status = u"completed"_s;
+    table->setRows({row}, 1);
+    table->setInvoiceNumbers({{u"wo-1"_s, u"INV-7"_s}});
+    QTableView* view = table->table()->view();
+    QCoreApplication::processEvents();
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    ASSERT_FALSE(cell.isEmpty());
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor fill = themeOf(view).scheme.primaryContainer;
+    QRect drawn;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (shot.pixelColor(x, y) == fill)
+                drawn |= QRect(x, y, 1, 1);
+    ASSERT_GT(drawn.height(), 10) << "no chip drawn in the number cell";
+    const auto tipAt = [&](QPoint at) {
+        // A tooltip told to hide fades out first: the next one is read once it has gone.
+        QToolTip::hideText();
+        EXPECT_TRUE(eventually([] { return !QToolTip::isVisible(); }));
+        QHelpEvent hover(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &hover);
+        if (!QToolTip::isVisible())
+            return QString();
+        QTextDocument read;
+        read.setHtml(QToolTip::text());
+        return read.toPlainText();
+    };
+    for (const int y : {drawn.top() + 1, drawn.center().y(), drawn.bottom() - 1})
+        EXPECT_EQ(tipAt(QPoint(drawn.center().x(), y)), u"Invoice: INV-7"_s) << "at " << y - drawn.top() << " px into the chip";
+    EXPECT_EQ(tipAt(QPoint(drawn.left() - 12, drawn.center().y())), QString());
+    QToolTip::hideText();
 }
 
 } // namespace

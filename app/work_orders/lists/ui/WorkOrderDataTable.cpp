@@ -60,11 +60,13 @@ QString elided(const QFont& font, const QString& text, int width)
     return QFontMetrics(font).elidedText(text, Qt::ElideRight, std::max(0, width));
 }
 
-// Where the number cell's invoice mark sits, for its tooltip.
+// Where the number cell's invoice mark sits: at the end of the padded cell, centred across it. The
+// chip is drawn there and its tooltip answers there.
 QRect invoiceBadgeRect(const QRect& cell, const QFont& base)
 {
     const QSize chip = WorkOrderInvoiceBadge::chipSize(base);
-    return QRect(cell.right() - kPadding - chip.width() + 1, cell.top() + kPadding, chip.width(), chip.height());
+    const int inner = cell.height() - 2 * kPadding;
+    return QRect(cell.right() - kPadding - chip.width() + 1, cell.top() + kPadding + (inner - chip.height()) / 2, chip.width(), chip.height());
 }
 
 // The row the user clicked is tinted, not filled with the selection colour: the cells' texts and
@@ -203,7 +205,7 @@ private:
         int right = area.right();
         const auto invoice = m_owner->invoiceNumbers().constFind(row.id);
         if (invoice != m_owner->invoiceNumbers().cend()) {
-            const QRect badge = invoiceBadgeRect(option.rect, option.font).translated(0, (area.height() - 18) / 2 - 0);
+            const QRect badge = invoiceBadgeRect(option.rect, option.font);
             WorkOrderInvoiceBadge::paintChip(painter, badge, option.font, theme);
             right = badge.left() - 4;
         }
