@@ -95,15 +95,19 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
-void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
+void expectBulgarianOnlyBeside(const RealApp& app, const QList<QRegularExpression>& laidDown)
 {
-    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
     for (const QString& refused : englishLeftOn(app)) {
-        if (alternative.match(refused).hasMatch())
+        if (std::any_of(laidDown.begin(), laidDown.end(), [&](const QRegularExpression& e) { return e.match(refused).hasMatch(); }))
             refusedOnTheWay().removeAll(refused);
         else
             std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(refused));
     }
+}
+
+void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
+{
+    expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "))});
 }
 
 void openTheOrderInBulgarian(RealApp& app, const QString& number)
