@@ -219,6 +219,11 @@ struct ServiceClient::Core {
             HttpClientException::Kind::Aborted, QString::fromLatin1(kRequestAbortedMessage), url));
     }
 
+    std::exception_ptr abortedError(const QUrl& url, std::exception_ptr cause) const
+    {
+        return errors.abortedInFlight ? errors.abortedInFlight(std::move(cause)) : cancelledError(url);
+    }
+
     std::exception_ptr deadlineError(std::chrono::milliseconds deadline) const
     {
         if (errors.deadline)
@@ -337,9 +342,14 @@ QCoro::Task<void> ServiceClient::run(
             failure.cause = std::current_exception();
             failure.error = core->transportError(failure.cause);
         }
+        // The call's own abort (its owner gone, the client closed) ends it as cancelled, however
+        // far the exchange had come: the reply torn off in flight is no failure of the transport.
+        if (trigger->isFired()) {
+            if (!answer && failure.cause)
+                std::rethrow_exception(core->abortedError(request.url, failure.cause));
+            std::rethrow_exception(core->cancelledError(request.url));
+        }
         if (answer) {
-            if (trigger->isFired())
-                std::rethrow_exception(core->cancelledError(request.url));
             try {
                 read(*answer);
                 co_return;
@@ -350,7 +360,7 @@ QCoro::Task<void> ServiceClient::run(
             }
         }
 
-        if (attempt >= attempts || trigger->isFired() || !core->isRetryable(failure))
+        if (attempt >= attempts || !core->isRetryable(failure))
             std::rethrow_exception(failure.error);
         std::chrono::milliseconds pause = core->backoff(attempt);
         if (failure.answer && core->endpoint.retry.retryAfterStatuses.contains(failure.answer->statusCode)) {

@@ -95,12 +95,15 @@ std::optional<std::chrono::milliseconds> parseRetryAfter(QByteArrayView value, c
 struct ServiceErrors {
     // An attempt ran out of its deadline. Default: TimeoutException.
     std::function<std::exception_ptr(std::chrono::milliseconds deadline)> deadline;
-    // The transport failed: HttpClientException (its aborted form when the call was cancelled
-    // while its request was in flight) or TlsException. Default: that failure itself.
+    // The transport failed: HttpClientException or TlsException. Default: that failure itself.
     std::function<std::exception_ptr(std::exception_ptr cause)> transport;
-    // The call was cancelled before its first request or between two. Default: the aborted form of
+    // The call was cancelled (its owner went, the client closed) before its first request, between
+    // two, with one in flight or after its answer came. Default: the aborted form of
     // HttpClientException.
     std::function<std::exception_ptr()> cancelled;
+    // The call was cancelled with its request in flight, `cause` the transport's abort, for a
+    // service that names that case apart. Default: the cancelled error above.
+    std::function<std::exception_ptr(std::exception_ptr cause)> abortedInFlight;
     // Whether a failed attempt of a call that is safe to repeat is worth another one. Default:
     // isRetryableServiceFailure.
     std::function<bool(const ServiceFailure&)> retryable;
@@ -178,8 +181,8 @@ public:
     // The answer as it came, whatever its status (a retryable status is still repeated).
     QCoro::Task<BackendResponse> send(ServiceCall call, ServiceCallOwner owner = {});
 
-    // Cancels every call: those in flight end now with their cancelled or aborted error, and every
-    // later one before it sends anything.
+    // Cancels every call: those in flight end now with their cancelled error, and every later one
+    // before it sends anything.
     void close();
     bool isClosed() const;
 

@@ -1,5 +1,7 @@
 #include "gps/history/GpsHistoryCoordinator.h"
 
+#include "core/backend/BackendErrorClassification.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -55,6 +57,9 @@ struct GpsHistoryCoordinator::Load {
     qsizetype pending = 0;
     GpsHistoryListening listening;
     GpsHistoryProgress last;
+    // The first chunk's request that the client aborted (it was disposed or signed out): the
+    // load ends with it.
+    std::exception_ptr aborted;
 };
 
 GpsHistoryCoordinator::GpsHistoryCoordinator(QString providerWord, int limit, Clock& clock)
@@ -313,10 +318,13 @@ QCoro::Task<void> GpsHistoryCoordinator::await(std::shared_ptr<InFlight> entry, 
         co_await std::move(waiting);
     } catch (const HistoryRequestCancelled&) {
     } catch (...) {
-        failed = true;
+        if (isAbortedRequestError(std::current_exception()) && !load->aborted)
+            load->aborted = std::current_exception();
+        else
+            failed = true;
     }
     --load->pending;
-    if (!ticket)
+    if (!ticket || load->aborted)
         co_return;
     if (failed) {
         load->failed.append(historyInterval(std::max(load->from, historyMicros(entry->range.start)),
@@ -416,6 +424,8 @@ QCoro::Task<GpsHistoryProgress> GpsHistoryCoordinator::streamHistory(Instant fro
         watchers.push_back(await(entry, load, this, ticket));
     for (QCoro::Task<void>& watcher : watchers)
         co_await watcher;
+    if (load->aborted)
+        std::rethrow_exception(load->aborted);
     if (ticket && generation != m_generation)
         log(QStringLiteral("load"), QStringLiteral("discarded_after_scope_change"));
     co_return load->last;

@@ -59,7 +59,9 @@ public:
     GpsHistoryCoordinator& operator=(const GpsHistoryCoordinator&) = delete;
 
     // Loads [from, to] to `listening` and ends with the last event. A failed chunk does not end the
-    // stream; it shows in the events' failed ranges. The splitter's failure ends it.
+    // stream; it shows in the events' failed ranges. The splitter's failure ends it, and so does a
+    // chunk whose request the client aborted (no event follows that): the load was cut off, not
+    // short of data.
     QCoro::Task<GpsHistoryProgress> streamHistory(Instant from, Instant to, QString operationKey, ChunkFetch fetch,
         ChunkSplitter split, GpsHistoryListening listening);
 

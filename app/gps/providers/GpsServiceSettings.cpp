@@ -28,7 +28,8 @@ std::unique_ptr<ServiceClient> makeGpsServiceClient(QUrl host, std::optional<QBy
     options.transport = std::move(transport);
     options.errors.deadline = [](std::chrono::milliseconds) { return std::make_exception_ptr(GpsRequestTimeout()); };
     options.errors.transport = [](std::exception_ptr) { return std::make_exception_ptr(GpsConnectionFailure()); };
-    options.errors.cancelled = [] { return std::make_exception_ptr(GpsClientError(QStringLiteral("Request cancelled"))); };
+    // A call cancelled by its client (disposed, signed out) keeps the base's aborted form, which
+    // every reader of a failure knows for an abort of the application's own and passes quietly.
     return std::make_unique<ServiceClient>(std::move(endpoint), clock, std::move(options));
 }
 

@@ -4,7 +4,10 @@
 // client out, time-outs, the DBID fallback, the provider's wall clock and calendar days, and no
 // address or password in any failure.
 
+#include "core/backend/BackendErrorClassification.h"
+#include "core/runtime/DetachedTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/TaskOutcome.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "gps/accounts/GpsAccountRegistryImpl.h"
 #include "gps/history/GpsProviderFailure.h"
@@ -211,6 +214,55 @@ TEST(RangeGpsClient, AStalledWindowTimesOutThreeTimesWithoutTheAddress)
     EXPECT_EQ(f.fake.historyWindows().size(), 3);
     EXPECT_FALSE(text.contains(u"range-pass"_s));
     EXPECT_FALSE(text.contains(u"fleet-range"_s));
+}
+
+TEST(RangeGpsClient, AWindowInFlightWhenTheClientGoesEndsAsAnAbortAndALostConnectionStaysAFailure)
+{
+    const struct {
+        const char* name;
+        bool disposed; // the client disposed while the provider holds the answer, else the connection lost
+        bool aborted;
+        QString failure;
+    } cases[] = {
+        {"disposed mid-request", true, true, u"Request aborted by `abortTrigger`"_s},
+        {"the connection lost on every attempt", false, false, u"GPS provider=range operation=history error=GpsConnectionFailure"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RangeFixture f;
+        ASSERT_TRUE(f.signIn());
+        if (c.disposed)
+            f.fake.queueHistory({HttpAnswer::empty(200).after(600s)});
+        else
+            // Enough for every attempt, the network layer's own resends on a fresh connection too.
+            f.fake.queueHistory(QList<HttpAnswer>(12, HttpAnswer::closeConnection()));
+        const Instant from = utc("2025-01-02T00:00:00Z");
+        auto outcome = std::make_shared<TaskOutcome<QList<GpsHistoryPoint>>>();
+        detail::detachSelfContained(settle(f.client.fetchHistoryWindow(u"1001"_s, GpsHistoryInterval{from, from.addSecs(600)}), outcome));
+        if (c.disposed) {
+            ASSERT_TRUE(testing::waitUntil([&] { return f.fake.historyWindows().size() == 1; }));
+            EXPECT_FALSE(outcome->done);
+            f.client.dispose();
+            ASSERT_TRUE(outcome->done) << "ended inside the disposal";
+        } else {
+            // Each pause between the attempts (a second or two, where a request's deadline is a
+            // minute away) passes on the clock.
+            const auto untilNext = [&] {
+                const auto due = f.clock.nextDue();
+                return due ? std::optional(std::chrono::microseconds(due->microsSinceEpoch() - f.clock.now().microsSinceEpoch()))
+                           : std::nullopt;
+            };
+            for (int i = 0; i < 5 && !outcome->done; ++i) {
+                ASSERT_TRUE(testing::waitUntil([&] { return outcome->done || (untilNext() && *untilNext() <= 5s); }, 10000));
+                if (!outcome->done)
+                    f.clock.advance(*untilNext());
+            }
+            ASSERT_TRUE(outcome->done);
+        }
+        ASSERT_TRUE(outcome->error);
+        EXPECT_EQ(isAbortedRequestError(outcome->error), c.aborted);
+        EXPECT_EQ(failureText(outcome->error).toStdString(), c.failure.toStdString());
+    }
 }
 
 struct AdvanceFixture : ProviderFixture<AdvanceGpsFake, AdvanceGpsClient> {

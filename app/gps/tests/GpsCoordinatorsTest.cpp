@@ -2,6 +2,8 @@
 // chunks with their cache, joined requests, live tail, slots under provider pressure, failures,
 // cancelling and resets.
 
+#include "core/backend/BackendErrorClassification.h"
+#include "core/backend/BackendErrors.h"
 #include "gps/history/GpsHistoryCoordinator.h"
 #include "gps/history/GpsRequestCoordinator.h"
 #include "testing/ManualClock.h"
@@ -147,6 +149,7 @@ struct HistoryFixture {
     GpsHistoryCoordinator coordinator{u"range"_s, 3, clock};
     QList<GpsHistoryInterval> asked;
     QSet<qint64> failing; // chunk starts in seconds
+    QSet<qint64> aborted; // chunk starts whose request the client aborts
     int running = 0;
     int mostRunning = 0;
 
@@ -159,6 +162,8 @@ struct HistoryFixture {
             --running;
             if (failing.contains(chunk.start.microsSinceEpoch() / 1000000))
                 throw std::runtime_error("chunk failed");
+            if (aborted.contains(chunk.start.microsSinceEpoch() / 1000000))
+                throw HttpClientException(HttpClientException::Kind::Aborted, u"Request aborted"_s, QUrl());
             QList<GpsHistoryPoint> points;
             // One point a minute inside the chunk.
             const qint64 first = (chunk.start.microsSinceEpoch() + 59999999) / 60000000 * 60;
@@ -285,6 +290,24 @@ TEST(GpsHistoryCoordinator, FailedChunksAreReportedAndDuplicatesShowOnce)
     for (const GpsHistoryPoint& p : combined.points)
         keys.insert(QString::number(p.happens.microsSinceEpoch()));
     EXPECT_EQ(keys.size(), combined.points.size());
+}
+
+TEST(GpsHistoryCoordinator, AChunkItsClientAbortedEndsTheLoadAsAbortedWithoutAMissingRange)
+{
+    HistoryFixture f;
+    const Instant from = kNow.addSecs(-10 * 3600);
+    f.aborted.insert(from.addSecs(5400).microsSinceEpoch() / 1000000);
+    QList<GpsHistoryProgress> events;
+    std::exception_ptr failure;
+    try {
+        f.finish(f.load(from.addSecs(1800), from.addSecs(3 * 3600).addMicros(-1), &events));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    ASSERT_TRUE(failure) << "the load ended as if it were whole";
+    EXPECT_TRUE(isAbortedRequestError(failure));
+    for (const GpsHistoryProgress& event : events)
+        EXPECT_TRUE(event.failedRanges.isEmpty()) << "an abort reported as missing history";
 }
 
 TEST(GpsHistoryCoordinator, SlotsShrinkUnderPressureAndCancelledWaitsAreAbandoned)

@@ -216,8 +216,17 @@ TEST(GpsHistoryController, StreamsPointsKeepsThemOnAFailureAndDropsAnOlderLoad)
     EXPECT_EQ(controller.state().errorMessage, u"Provider timed out"_s);
     EXPECT_EQ(controller.state().errorType, std::nullopt);
 
-    // A newer load: the older stream's events change nothing.
+    // A stream its client cut off (disposed, signed out) after points ends quietly, keeping them.
     client.failure.reset();
+    client.aborted = true;
+    controller.load(vehicle(u"1"_s), from, from.addSecs(3600));
+    clock.advance(2s);
+    EXPECT_FALSE(controller.state().isLoading);
+    EXPECT_EQ(controller.state().points.size(), 1);
+    EXPECT_EQ(controller.state().errorMessage, std::nullopt);
+    client.aborted = false;
+
+    // A newer load: the older stream's events change nothing.
     client.events = {progress({point(from, 1), point(from, 2), point(from, 3)}, 1, 1, true)};
     controller.load(vehicle(u"1"_s), from, from.addSecs(3600));
     client.events = {progress({point(from, 9)}, 1, 1, true)};

@@ -127,11 +127,12 @@ ServiceErrors viesErrors()
         return std::make_exception_ptr(VatCheckException(kTimedOut,
             std::make_exception_ptr(TimeoutException(QStringLiteral("VIES request timed out"), deadline)), true, true));
     };
-    // A check cut off in flight by close() reads as the failed connection it is.
     errors.transport = [](std::exception_ptr cause) {
         return std::make_exception_ptr(VatCheckException(kConnectFailed, std::move(cause)));
     };
     errors.cancelled = [] { return std::make_exception_ptr(closedException()); };
+    // A check cut off in flight by close() reads as the failed connection it is.
+    errors.abortedInFlight = errors.transport;
     errors.retryable = [](const ServiceFailure& failure) {
         try {
             std::rethrow_exception(failure.error);

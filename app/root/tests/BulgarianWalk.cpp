@@ -95,31 +95,24 @@ void expectBulgarianOnly(const RealApp& app)
         std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(text));
 }
 
-namespace {
-
-// expectBulgarianOnly, with the refusals that `laidDown` matches let pass.
-void expectBulgarianOnlyBut(const RealApp& app, const QRegularExpression& laidDown)
+void expectBulgarianOnlyBeside(const RealApp& app, const QList<QRegularExpression>& laidDown)
 {
     for (const QString& refused : englishLeftOn(app)) {
-        if (laidDown.match(refused).hasMatch())
+        if (std::any_of(laidDown.begin(), laidDown.end(), [&](const QRegularExpression& e) { return e.match(refused).hasMatch(); }))
             refusedOnTheWay().removeAll(refused);
         else
             std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(refused));
     }
 }
 
-} // namespace
-
 void expectBulgarianOnlyBesideTheRoutes(const RealApp& app)
 {
-    static const QRegularExpression alternative(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "));
-    expectBulgarianOnlyBut(app, alternative);
+    expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · "))});
 }
 
 void expectBulgarianOnlyBesideTheRouteDistance(const RealApp& app)
 {
-    static const QRegularExpression distance(QStringLiteral("^\"[\\d\\s\u00a0]+,\\d km\""));
-    expectBulgarianOnlyBut(app, distance);
+    expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"[\\d\\s\u00a0]+,\\d km\""))});
 }
 
 void openTheOrderInBulgarian(RealApp& app, const QString& number)

@@ -4,6 +4,8 @@
 
 #include "RealApp.h"
 
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,10 @@ QStringList englishLeftOn(const RealApp& app);
 
 // englishLeftOn, said on stderr: the walk goes on and fails at its end with the whole list.
 void expectBulgarianOnly(const RealApp& app);
+
+// expectBulgarianOnly, the refused texts that one of `laidDown` matches let pass: texts whose
+// units stay as they are laid down in both languages.
+void expectBulgarianOnlyBeside(const RealApp& app, const QList<QRegularExpression>& laidDown);
 
 // expectBulgarianOnly on the work-order editor, whose route alternatives keep " km" in their label
 // in both languages (as they are laid down): those labels alone are let pass.

@@ -2,22 +2,26 @@
 // only clicks on what is shown, typed keys, Enter, Escape and Tab. The truck's
 // positions are the GPS provider's fake's; the server's timed checks run when the walk says the
 // time for them has come. Each step checks what the user sees and leaves a picture in
-// <build>/screenshots/measure/.
+// <build>/screenshots/measure/. Once the order is driven and completed, its distance read from
+// the truck's positions shows on its detail, and the truck's day on the GPS history screen.
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "gps/maps/ui/GpsHistoryMap.h"
 #include "root/MainWindow.h"
 #include "harness/BackendHarness.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTest>
 #include <QToolButton>
@@ -27,10 +31,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
 using quorvane::testing::shown;
+using quorvane::testing::shownStartingWith;
 
 namespace {
 
@@ -296,6 +302,129 @@ void theUnloadingReached(RealApp& app, const QString& number)
     });
 }
 
+// A figure as the screen shows it ("101.21 км", "1074,36 км", "888745.60 km"): its number, none
+// when the text holds no number.
+std::optional<double> shownNumber(QString text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?\\d+(?:[.,]\\d+)?"));
+    const QRegularExpressionMatch m = number.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured().replace(u',', u'.').toDouble();
+}
+
+// The unloading done on the order's detail: the order is completed, and the distance read from
+// the truck's GPS positions over the order's time shows beside the planned one, its window,
+// odometer range and fuel in the GPS details.
+void theActualsOnTheDetail(RealApp& app, const QString& number)
+{
+    using quorvane::testing::shownAfter;
+    quorvane::testing::openTheOrderInBulgarian(app, number);
+    app.click(QStringLiteral("Маркирай като завършен"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2/2"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Завършена"), kSlow)) << shown(app).toStdString();
+    // The actual kilometres, once the truck's positions over the order's time are read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownNumber(shownAfter(app, QStringLiteral("Реални км"))).has_value(); }, kSlow))
+        << shown(app).toStdString();
+    app.click(QStringLiteral("GPS данни"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Диапазон километраж:"), kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Диапазон километраж:")));
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("detail-actuals-bg"));
+
+    const std::optional<double> planned = shownNumber(shownAfter(app, QStringLiteral("Планирани км")));
+    const std::optional<double> actual = shownNumber(shownAfter(app, QStringLiteral("Реални км")));
+    const std::optional<double> variance = shownNumber(shownAfter(app, QStringLiteral("Отклонение")));
+    const QStringList odometers = shownAfter(app, QStringLiteral("Диапазон километраж:")).split(QStringLiteral(" -> "));
+    ASSERT_TRUE(planned && actual && variance && odometers.size() == 2) << shown(app).toStdString();
+    const std::optional<double> from = shownNumber(odometers[0]);
+    const std::optional<double> to = shownNumber(odometers[1]);
+    ASSERT_TRUE(from && to) << odometers.join(u'|').toStdString();
+    // The truck drove between the loading and now: the distance is the odometer's, the variance
+    // the distance less the planned one.
+    EXPECT_NEAR(*actual, *to - *from, 0.011) << shown(app).toStdString();
+    EXPECT_GT(*actual, 0.0);
+    EXPECT_NEAR(*variance, *actual - *planned, 0.011) << shown(app).toStdString();
+    EXPECT_TRUE(shownAfter(app, QStringLiteral("Свързан камион:")) == QStringLiteral("CA 1234 AB")) << shown(app).toStdString();
+    EXPECT_TRUE(shownAfter(app, QStringLiteral("GPS превозно средство:")) == QStringLiteral("CA1234AB")) << shown(app).toStdString();
+    EXPECT_TRUE(shownAfter(app, QStringLiteral("Прозорец за реалните км:")).contains(QStringLiteral(" BG (EET) -> ")))
+        << shown(app).toStdString();
+    // The odometer range and the consumption keep their units as laid down, in both languages.
+    quorvane::testing::expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"\\d+\\.\\d{2} km -> \\d+\\.\\d{2} km\"")),
+        QRegularExpression(QStringLiteral("^\"\\d+\\.\\d L/100 km\""))});
+}
+
+// The history's period sheet, from the card over the narrow screen: `preset` chosen in the period's
+// box, which shows `before`, and applied.
+void historyOf(RealApp& app, const QString& before, const QString& preset, const QString& shot = {})
+{
+    const QString hint = QStringLiteral("Избрани камион и дата. Докоснете, за да промените търсенето в историята.");
+    ASSERT_TRUE(app.waitFor(hint, kSlow)) << shown(app).toStdString();
+    app.click(app.find(hint));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Приложи"), kSlow)) << shown(app).toStdString();
+    if (!shot.isEmpty()) {
+        app.screenshot(shot);
+        quorvane::testing::expectBulgarianOnly(app);
+    }
+    // The period's box beside the truck's (under the sheet's title "от календар").
+    QList<QWidget*> periodBoxes = app.findAll(before);
+    periodBoxes.removeIf([](const QWidget* w) { return !qobject_cast<const QComboBox*>(w); });
+    ASSERT_EQ(periodBoxes.size(), 1) << shown(app).toStdString();
+    app.click(periodBoxes.first());
+    app.clickItem(preset);
+    app.click(QStringLiteral("Приложи"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Приложи"), kSlow)) << shown(app).toStdString();
+}
+
+// The truck's day on the GPS history screen, from the live map's History: the route drawn, the
+// day's summary, its driving range and its stops; yesterday chosen and today again before that
+// shows, as a hurried user does, leaves today's day on the screen and nothing else.
+void theTrucksDayInHistory(RealApp& app)
+{
+    using quorvane::testing::shownAfter;
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Сподели локация"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("История"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Преглед на история"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA1234AB"), kSlow)) << shown(app).toStdString();
+    historyOf(app, QStringLiteral("от календар"), QStringLiteral("днес"), QStringLiteral("history-period-bg"));
+    const auto theDayShows = [&] {
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Детайли за историята · 1 период"), kSlow)) << shown(app).toStdString();
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Обобщение на периода"), kSlow)) << shown(app).toStdString();
+        app.waitForAnswers(std::chrono::milliseconds(kSlow));
+        const auto* map = app.window().findChild<GpsHistoryMap*>();
+        ASSERT_NE(map, nullptr);
+        EXPECT_GE(map->journeyCount(), 1) << "no route drawn";
+        EXPECT_FALSE(app.shows(QStringLiteral("Грешка при зареждане на историята"))) << shown(app).toStdString();
+        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        EXPECT_TRUE(app.shows(QStringLiteral("Детайлни периоди - ") + today + QStringLiteral(" (1 период)"))) << shown(app).toStdString();
+        EXPECT_TRUE(app.shows(QStringLiteral("Движение")) && app.shows(QStringLiteral("Престои (0)"))) << shown(app).toStdString();
+    };
+    theDayShows();
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.screenshot(QStringLiteral("history-day-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+
+    // The day's summary: the distance is the odometer's, from the day's first position to its
+    // last.
+    const std::optional<double> start = shownNumber(shownAfter(app, QStringLiteral("Начален километраж:")));
+    const std::optional<double> end = shownNumber(shownAfter(app, QStringLiteral("Краен километраж:")));
+    const QString summary = shownStartingWith(app, QStringLiteral("Продължителност: "));
+    const qsizetype at = summary.indexOf(QStringLiteral("Разстояние: "));
+    ASSERT_TRUE(start && end && at > 0) << shown(app).toStdString();
+    const std::optional<double> distance = shownNumber(summary.mid(at + 12));
+    ASSERT_TRUE(distance) << summary.toStdString();
+    EXPECT_NEAR(*distance, *end - *start, 0.011) << summary.toStdString();
+    EXPECT_GT(*distance, 0.0);
+
+    historyOf(app, QStringLiteral("днес"), QStringLiteral("вчера"));
+    historyOf(app, QStringLiteral("вчера"), QStringLiteral("днес"));
+    theDayShows();
+    app.screenshot(QStringLiteral("history-day-again-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+}
+
 void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
@@ -310,6 +439,8 @@ void walk(RealApp& app)
     lateOnTheWay(app, number);
     bulgarianOnTheWay(app, number);
     theUnloadingReached(app, number);
+    theActualsOnTheDetail(app, number);
+    theTrucksDayInHistory(app);
 }
 
 } // namespace

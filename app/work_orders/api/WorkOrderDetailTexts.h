@@ -54,9 +54,9 @@ QString detailRatePerKmText(const DetailPricingFigures& figures, std::optional<d
 // work order's are rounded to exactly two decimals.
 QString formatKilometres(double km, bool completed, Language language = Language::english);
 QString actualDistanceStatusText(TripActualDistanceStatus status, Language language);
-// "19 Jan 2026, 23:00 BG (EET) -> 19 Jan 2026, 23:59 BG (EET)"; an end at Bulgarian midnight reads
-// as 23:59 of the day before.
-QString formatActualKmWindow(Instant start, Instant end);
+// "19 Jan 2026, 23:00 BG (EET) -> 19 Jan 2026, 23:59 BG (EET)", the months named in `language`; an
+// end at Bulgarian midnight reads as 23:59 of the day before.
+QString formatActualKmWindow(Instant start, Instant end, Language language = Language::english);
 
 struct PlannedVsActual {
     std::optional<double> plannedKm;
@@ -79,7 +79,8 @@ struct GpsDetailItem {
     TextPair label;
     QString value;
 };
-QList<GpsDetailItem> gpsDetailItems(const Trip& trip, const std::optional<TripActualDistanceResult>& gps);
+QList<GpsDetailItem> gpsDetailItems(const Trip& trip, const std::optional<TripActualDistanceResult>& gps,
+    Language language = Language::english);
 
 // The leg from `stop` to `next` as stored on `stop`; a leg between two stops at one place keeps
 // its zero distance and time.

@@ -144,7 +144,7 @@ QString actualDistanceStatusText(TripActualDistanceStatus status, Language langu
     }
 }
 
-QString formatActualKmWindow(Instant start, Instant end)
+QString formatActualKmWindow(Instant start, Instant end, Language language)
 {
     const Instant startWall = utcToSofiaWallTime(start);
     Instant endWall = utcToSofiaWallTime(end);
@@ -154,7 +154,8 @@ QString formatActualKmWindow(Instant start, Instant end)
     if (end.toUtc() > start.toUtc() && midnight)
         endWall = endWall.addMicros(-kMicrosPerMinute);
     const QString pattern = QStringLiteral("dd MMM yyyy, HH:mm");
-    const QLocale locale = QLocale::c();
+    // The month's short name in the interface language.
+    const QLocale locale = componentLocale(language);
     return locale.toString(wallFields(startWall), pattern) + QStringLiteral(" BG (") + sofiaZoneAbbreviation(start)
         + QStringLiteral(") -> ") + locale.toString(wallFields(endWall), pattern) + QStringLiteral(" BG (")
         + sofiaZoneAbbreviation(end) + u')';
@@ -199,7 +200,7 @@ QString varianceText(const PlannedVsActual& figures, Language language)
     return (*figures.varianceKm > 0 && !text.startsWith(u'-') ? QStringLiteral("+") : QString()) + text;
 }
 
-QList<GpsDetailItem> gpsDetailItems(const Trip& trip, const std::optional<TripActualDistanceResult>& gps)
+QList<GpsDetailItem> gpsDetailItems(const Trip& trip, const std::optional<TripActualDistanceResult>& gps, Language language)
 {
     QList<GpsDetailItem> items;
     if (gps && notBlank(gps->provider_label))
@@ -212,7 +213,7 @@ QList<GpsDetailItem> gpsDetailItems(const Trip& trip, const std::optional<TripAc
         items.append({QStringLiteral("vehicle"), {"GPS vehicle", "GPS превозно средство"}, *gps->provider_vehicle_name});
     if (gps->query_start_at && gps->query_end_at)
         items.append({QStringLiteral("window"), {"Actual-km window", "Прозорец за реалните км"},
-            formatActualKmWindow(*gps->query_start_at, *gps->query_end_at)});
+            formatActualKmWindow(*gps->query_start_at, *gps->query_end_at, language)});
     if (gps->start_odometer_km && gps->end_odometer_km)
         items.append({QStringLiteral("odometer"), {"Odometer range", "Диапазон километраж"},
             formatFixed(*gps->start_odometer_km, 2) + QStringLiteral(" km -> ") + formatFixed(*gps->end_odometer_km, 2)

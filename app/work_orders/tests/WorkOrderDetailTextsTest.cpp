@@ -180,6 +180,9 @@ TEST(WorkOrderDetailTexts, ActualKmWindowAcrossWinterAndSummerNights)
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatActualKmWindow(utc(c.start), utc(c.end)), QString::fromLatin1(c.text)) << c.start;
+    // In Bulgarian the months are Bulgarian too.
+    EXPECT_EQ(formatActualKmWindow(utc("2026-01-19T21:00:00Z"), utc("2026-01-19T22:00:00Z"), Language::bulgarian),
+        u"19 яну 2026, 23:00 BG (EET) -> 19 яну 2026, 23:59 BG (EET)"_qs);
 }
 
 TEST(WorkOrderDetailTexts, GpsDetailLinesInOrderAndOnlyWhenKnown)

@@ -88,6 +88,12 @@ Json readAnswer(const BackendResponse& answer)
     return parseJson(answer.body);
 }
 
+// A service's own error for a failed transport, naming what the transport said.
+std::exception_ptr lostConnection(std::exception_ptr cause)
+{
+    return std::make_exception_ptr(StateError(u"the connection failed: "_qs + transportFailureText(cause)));
+}
+
 class ServiceClientTest : public ::testing::Test {
 protected:
     ServiceClientTest()
@@ -421,10 +427,11 @@ TEST_F(ServiceClientTest, ACallEndsAtOnceWhenItsOwnerGoes)
         bool inPause; // gone while the call waits for its next attempt, else while a request is held
         QString failure;
     } cases[] = {
-        {"a QObject destroyed mid-request", Owner::object, false, u"HttpClientException (aborted): Request aborted by `abortTrigger`"_qs},
-        {"a guard destroyed mid-request", Owner::guardDestroyed, false, u"HttpClientException (aborted): Request aborted by `abortTrigger`"_qs},
-        {"a guard advanced mid-request", Owner::guardAdvanced, false, u"HttpClientException (aborted): Request aborted by `abortTrigger`"_qs},
-        {"the client destroyed mid-request", Owner::client, false, u"HttpClientException (aborted): Request aborted by `abortTrigger`"_qs},
+        // The reply torn off in flight by the call's own abort is no transport failure.
+        {"a QObject destroyed mid-request", Owner::object, false, u"StateError: the call was cancelled"_qs},
+        {"a guard destroyed mid-request", Owner::guardDestroyed, false, u"StateError: the call was cancelled"_qs},
+        {"a guard advanced mid-request", Owner::guardAdvanced, false, u"StateError: the call was cancelled"_qs},
+        {"the client destroyed mid-request", Owner::client, false, u"StateError: the call was cancelled"_qs},
         {"a QObject destroyed during the pause", Owner::object, true, u"StateError: the call was cancelled"_qs},
         {"a guard advanced during the pause", Owner::guardAdvanced, true, u"StateError: the call was cancelled"_qs},
         {"the client destroyed during the pause", Owner::client, true, u"StateError: the call was cancelled"_qs},
@@ -437,6 +444,7 @@ TEST_F(ServiceClientTest, ACallEndsAtOnceWhenItsOwnerGoes)
         auto guard = std::make_unique<AsyncGuard>();
         ServiceClientOptions options;
         options.errors.cancelled = [] { return std::make_exception_ptr(StateError(u"the call was cancelled"_qs)); };
+        options.errors.transport = lostConnection;
         auto client = std::make_unique<ServiceClient>(endpoint, clock, options);
         ServiceCallOwner owner;
         if (c.owner == Owner::object)
@@ -472,6 +480,38 @@ TEST_F(ServiceClientTest, ACallEndsAtOnceWhenItsOwnerGoes)
         QCoreApplication::processEvents();
         EXPECT_EQ(server.requests().size(), 1) << "nothing more is sent";
         EXPECT_EQ(read, c.inPause) << "only the answer that came while the owner lived was read";
+    }
+
+    // The service dropping the connection of a held request, its owner alive: a failure of the
+    // transport, which the service's own error names.
+    {
+        server.clearRequests();
+        endpoint.retry = ServiceRetryPolicy::never();
+        ServiceClientOptions options;
+        options.errors.cancelled = [] { return std::make_exception_ptr(StateError(u"the call was cancelled"_qs)); };
+        options.errors.transport = lostConnection;
+        ServiceClient client(endpoint, clock, options);
+        QObject owner;
+        server.onPrefix("*", u"/api/dropped"_qs, [](const HttpRequest&) { return HttpAnswer::closeConnection(); });
+        auto dropped = start(client.send(get(u"/dropped"_qs), &owner));
+        ASSERT_TRUE(testing::waitUntil([&] { return dropped->done; }));
+        EXPECT_TRUE(describe(dropped->error).startsWith(u"StateError: the connection failed: "_qs)) << describe(dropped->error).toStdString();
+    }
+
+    // A service that names the abort of a request in flight apart gets its own error for it.
+    {
+        ServiceClientOptions options;
+        options.errors.cancelled = [] { return std::make_exception_ptr(StateError(u"the call was cancelled"_qs)); };
+        options.errors.abortedInFlight = [](std::exception_ptr cause) {
+            return std::make_exception_ptr(StateError(u"torn off: "_qs + transportFailureText(cause)));
+        };
+        ServiceClient client(endpoint, clock, options);
+        scriptReplies({Reply::stall});
+        auto torn = start(client.send(get()));
+        ASSERT_TRUE(testing::waitUntil([&] { return held == 1; }));
+        client.close();
+        ASSERT_TRUE(torn->done);
+        EXPECT_EQ(describe(torn->error), u"StateError: torn off: Request aborted by `abortTrigger`"_qs);
     }
 
     // An owner already gone, or a client closed, sends nothing.

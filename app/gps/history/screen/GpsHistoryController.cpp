@@ -1,5 +1,6 @@
 #include "gps/history/screen/GpsHistoryController.h"
 
+#include "core/backend/BackendErrorClassification.h"
 #include "core/runtime/BackgroundTask.h"
 #include "domain/gps/GpsProviderClient.h"
 
@@ -83,7 +84,9 @@ QCoro::Task<void> GpsHistoryController::stream(GpsProviderClient* client, QStrin
     try {
         co_await client->streamHistory(std::move(query), std::move(listening));
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        // A load its client cut off (disposed, signed out) ends quietly: no failure of the load.
+        if (!isAbortedRequestError(error))
+            failure = QString::fromUtf8(error.what());
     }
     if (!ticket)
         co_return;

@@ -104,7 +104,7 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
     inner->addWidget(row);
     layout->addWidget(comparison);
 
-    const QList<GpsDetailItem> items = gpsDetailItems(shown, m_setup.gpsActualDistance);
+    const QList<GpsDetailItem> items = gpsDetailItems(shown, m_setup.gpsActualDistance, strings.language());
     if (!items.isEmpty()) {
         const QString title = strings(workOrderSharedTexts::gpsDetails);
         auto* gps = new DetailSectionTile(u"detailGpsDetails"_qs, materialIcon::gpsFixed, title, sectionExpanded(title, false), block);
