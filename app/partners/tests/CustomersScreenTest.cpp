@@ -374,6 +374,46 @@ protected:
     QString userId;
 };
 
+// The addresses a customer used, read again each time its profile shows: a work order saved while
+// another customer was shown counts on the next look.
+TEST_F(CustomersScreenTest, AddressesUsedShowTheUsesSinceTheLastLook)
+{
+    const QString acme = addCustomer("Acme Used", "BG111111119");
+    const QString beta = addCustomer("Beta Used", "BG222222228");
+    auto window = testing::makeWindow(QSize(1200, 760));
+    CustomersScreen* screen = open(window.get());
+    CustomerRowsView* rows = nullptr;
+    ASSERT_TRUE(eventually([&] { return (rows = visibleRows(screen)) && rows->rowsModel()->rowCount() == 2; }, 15000));
+    const auto select = [&](const QString& id) {
+        rows = visibleRows(screen);
+        clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, id))).center());
+    };
+    const auto loadingChip = [&] {
+        auto* chip = screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs);
+        return chip && chip->isVisible() ? chip->text() : QString();
+    };
+    select(acme);
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* section : screen->findChildren<QWidget*>(u"customerAddressesUsed"_qs)) {
+            auto* empty = section->isVisible() ? section->findChild<QLabel*>(u"profileSectionEmpty"_qs) : nullptr;
+            if (empty && empty->text() == u"No addresses recorded yet"_qs)
+                return screen->selection() && screen->selection()->id == acme;
+        }
+        return false;
+    }, 15000));
+    EXPECT_EQ(loadingChip(), QString());
+
+    select(beta);
+    ASSERT_TRUE(eventually([&] { return screen->selection() && screen->selection()->id == beta; }));
+    const QString place = *seed.value(u"insert into public.addresses (company_id, company_name, address) "
+                                      "values ($1, 'Plant South', 'Stara Zagora 2') returning id"_qs,
+                                      Json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.address_customer_usages (address_id, customer_id, activity_type, usage_count) values ($1, $2, 'loading', 1)"_qs,
+              Json::array({place.toStdString(), acme.toStdString()}));
+    select(acme);
+    EXPECT_TRUE(eventually([&] { return loadingChip() == u"Loading (1x)"_qs; }, 15000)) << loadingChip().toStdString();
+}
+
 TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
 {
     const QString acme = addCustomer("Acme Логистик", "BG123456789", "office@acme.bg", "+359 88 123 4567", "Sofia, Vitosha 1");
