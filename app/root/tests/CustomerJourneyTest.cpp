@@ -14,11 +14,15 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QLocale>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
@@ -65,15 +69,6 @@ void expectTold(const RealApp& app, const QString& text)
         const MessageHost* host = MessageHost::appHost();
         return (host && host->currentText() == text) || app.shows(text);
     }, kSlow)) << text.toStdString() << " not told: " << shown(app).toStdString();
-}
-
-// Waits for the figure shown right after `caption` to read `value` (a detail item's label and
-// its value).
-void expectAfter(const RealApp& app, const QString& caption, const QString& value)
-{
-    EXPECT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::shownAfter(app, caption) == value; }, kSlow))
-        << caption.toStdString() << " reads " << quorvane::testing::shownAfter(app, caption).toStdString() << ", not "
-        << value.toStdString() << ": " << shown(app).toStdString();
 }
 
 // In the open label picker: a new label `name` made, listed among those to choose.
@@ -132,7 +127,7 @@ void theFirstCustomer(RealApp& app)
              std::pair{QStringLiteral("VAT Number"), QStringLiteral("BG123456789")},
              std::pair{QStringLiteral("IBAN"), QStringLiteral("BG80BNBG96611020345678")},
              std::pair{QStringLiteral("MOL"), QStringLiteral("Ivan Petrov")}})
-        expectAfter(app, caption, value);
+        quorvane::testing::expectFigure(app, caption, value);
     EXPECT_TRUE(app.shows(QStringLiteral("Key account"))) << shown(app).toStdString();
     app.waitForAnswers();
     app.screenshot(QStringLiteral("customer-details"));
@@ -278,9 +273,281 @@ void theMolChanged(RealApp& app)
     app.screenshot(QStringLiteral("customer-edit-mol"));
     app.click(QStringLiteral("Update"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Customer updated successfully"), kSlow)) << shown(app).toStdString();
-    expectAfter(app, QStringLiteral("MOL"), QStringLiteral("Elena Georgieva"));
-    expectAfter(app, QStringLiteral("VAT Number"), QStringLiteral("BG123456789"));
+    quorvane::testing::expectFigure(app, QStringLiteral("MOL"), QStringLiteral("Elena Georgieva"));
+    quorvane::testing::expectFigure(app, QStringLiteral("VAT Number"), QStringLiteral("BG123456789"));
     app.screenshot(QStringLiteral("customer-new-mol"));
+}
+
+// The menu button at the end of the saved driver's, trailer's or truck's row titled `title`.
+QToolButton* rowMenu(const RealApp& app, const QString& title)
+{
+    QWidget* label = app.find(title);
+    for (QWidget* box = label ? label->parentWidget() : nullptr; box; box = box->parentWidget()) {
+        QList<QToolButton*> menus = box->findChildren<QToolButton*>(QStringLiteral("savedAssetMenu"));
+        menus.removeIf([](const QToolButton* b) { return !b->isVisible(); });
+        if (!menus.isEmpty())
+            return menus.size() == 1 ? menus.first() : nullptr;
+    }
+    return nullptr;
+}
+
+// The carrier's profile: the driver and the truck it sends, and a trailer typed in small letters,
+// each added by hand as an external one.
+void theCarriersVehicles(RealApp& app)
+{
+    messagesRead();
+    quorvane::testing::carriersDriverAndTruck(app, kCarrier, {QStringLiteral("Stoyan Marinov"), QStringLiteral("+359888777666")},
+        {QStringLiteral("PB 4455 TT"), QStringLiteral("Volvo"), QStringLiteral("FH16")});
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.clickNear(QStringLiteral("Saved Trailers"), QStringLiteral("Add trailer"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("External"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("External"));
+    app.fill(QStringLiteral("e.g., TR5678EF"), QStringLiteral(" pb 1122 ee "));
+    app.click(app.field(QStringLiteral("Trailer Type")));
+    app.clickItem(QStringLiteral("Curtainsider"));
+    app.screenshot(QStringLiteral("carrier-trailer"));
+    app.click(QStringLiteral("Add"));
+    // Trimmed and in capitals, its type under it.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("PB 1122 EE"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::expectFigure(app, QStringLiteral("PB 1122 EE"), QStringLiteral("Curtainsider"));
+    quorvane::testing::expectFigure(app, QStringLiteral("PB 4455 TT"), QStringLiteral("Volvo FH16"));
+    quorvane::testing::expectFigure(app, QStringLiteral("Stoyan Marinov"), QStringLiteral("+359888777666 (External)"));
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("carrier-vehicles"));
+}
+
+// A work order forwarded to the carrier: the shipper gives it, the carrier drives it with a truck
+// and a driver of its own that the company has not saved yet. Its number.
+QString aForwardedOrder(RealApp& app)
+{
+    quorvane::testing::beginTheFirstWorkOrder(app);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Forwarder"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Carrier Selection"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type supplier"));
+    app.clickItem(kShipper);
+    app.click(QStringLiteral("Search or type new Carrier name"));
+    app.clickItem(kCarrier);
+    app.waitForAnswers();
+    messagesRead();
+    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("PB 7788 KK"));
+    app.press(Qt::Key_Escape);
+    app.fill(QStringLiteral("Driver name (optional)"), QStringLiteral("Nikolay Todorov"));
+    app.press(Qt::Key_Escape);
+    app.fill(QStringLiteral("Driver Phone Number (Optional)"), QStringLiteral("+359877555444"));
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("editor-carrier-vehicle"));
+    quorvane::testing::stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
+        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
+    // Each stop named for the company there, so that the address book learns it.
+    app.fill(QStringLiteral("Enter company name (optional)"), QStringLiteral("Sofia Depot"), QStringLiteral("Activity 1"));
+    app.press(Qt::Key_Escape);
+    app.fill(QStringLiteral("Enter company name (optional)"), QStringLiteral("Plovdiv Warehouse"), QStringLiteral("Activity 2"));
+    app.press(Qt::Key_Escape);
+    app.fill(QStringLiteral("Supplier price (EUR)"), QStringLiteral("1200"));
+    app.fill(QStringLiteral("Carrier cost (EUR)"), QStringLiteral("900"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Profit: 300.00 EUR"))) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("editor-forwarded"));
+    app.click(QStringLiteral("Create Work Order"));
+    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
+    EXPECT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
+    if (app.find(QStringLiteral("No assigned goods")))
+        app.click(QStringLiteral("Continue"));
+    QString number;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
+        << shown(app).toStdString();
+    return number;
+}
+
+// Back on the carrier's profile: the order's truck and driver saved beside the ones added by hand.
+// The order's truck made the default; the other one removed after the question.
+void theVehiclesTheOrderSaved(RealApp& app)
+{
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Customers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Customers"), kSlow)) << shown(app).toStdString();
+    app.clickItem(kCarrier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved Trucks"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("PB 7788 KK"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Nikolay Todorov"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::expectFigure(app, QStringLiteral("Nikolay Todorov"), QStringLiteral("+359877555444 (External)"));
+    quorvane::testing::expectFigure(app, QStringLiteral("PB 7788 KK"), QStringLiteral("External"));
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("carrier-after-order"));
+
+    QToolButton* menu = rowMenu(app, QStringLiteral("PB 7788 KK"));
+    ASSERT_NE(menu, nullptr) << shown(app).toStdString();
+    app.clickMenuEntry(menu, QStringLiteral("Set as default"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Default"), kSlow)) << shown(app).toStdString();
+    EXPECT_NE(app.findNear(QStringLiteral("PB 7788 KK"), QStringLiteral("Default")), nullptr) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("carrier-default-truck"));
+
+    menu = rowMenu(app, QStringLiteral("PB 4455 TT"));
+    ASSERT_NE(menu, nullptr) << shown(app).toStdString();
+    app.clickMenuEntry(menu, QStringLiteral("Remove"));
+    const QString question = QStringLiteral("Remove PB 4455 TT from saved trucks?");
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Remove Truck"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(question)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("carrier-remove-question"));
+    app.clickNear(question, QStringLiteral("Remove"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("PB 4455 TT"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("PB 7788 KK"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("carrier-truck-removed"));
+}
+
+// The carrier's figures on its profile, opened afresh, against the one order: 1200 euro over 133 km, still under
+// way; the two places it stopped at with their roles, and the order among its trips.
+void theCarriersFigures(RealApp& app, const QString& number)
+{
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Customers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Customers"), kSlow)) << shown(app).toStdString();
+    app.clickItem(kCarrier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Analytics"), kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Addresses Used")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sofia Depot"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::expectFigure(app, QStringLiteral("Sofia Depot"), QStringLiteral("1000 Sofia, Bulgaria"));
+    EXPECT_NE(app.findNear(QStringLiteral("Sofia Depot"), QStringLiteral("Loading (1x)")), nullptr) << shown(app).toStdString();
+    EXPECT_NE(app.findNear(QStringLiteral("Plovdiv Warehouse"), QStringLiteral("Unloading (1x)")), nullptr) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("carrier-addresses-used"));
+    app.scrollIntoView(app.find(QStringLiteral("Customer Analytics")));
+    const QStringList texts = app.visibleTexts();
+    for (const auto& [caption, figure] : {std::pair{QStringLiteral("Total Trips"), QStringLiteral("1")},
+             std::pair{QStringLiteral("Completed"), QStringLiteral("0")}, std::pair{QStringLiteral("Active"), QStringLiteral("1")},
+             std::pair{QStringLiteral("Lifetime Value"), QStringLiteral("1200.00 EUR")},
+             std::pair{QStringLiteral("Avg Trip Value"), QStringLiteral("1200.00 EUR")},
+             std::pair{QStringLiteral("Total Distance"), QStringLiteral("133 km")}}) {
+        const qsizetype at = texts.indexOf(caption);
+        EXPECT_TRUE(at > 0 && texts.at(at - 1) == figure) << caption.toStdString() << ": " << texts.join(u'|').toStdString();
+    }
+    // Below 5000 euro: the lowest tier.
+    EXPECT_TRUE(app.shows(QStringLiteral("Bronze"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Customer since ") + QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy"))
+        + QStringLiteral(" (1.0 trips/month)"))) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Trip History")));
+    EXPECT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Sofia \u2192 Plovdiv"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("carrier-figures"));
+}
+
+// The address book from the People area: the two places the order taught it, one added with a
+// comment, found by that comment, renamed, and deleted after the question.
+void theAddressBook(RealApp& app)
+{
+    messagesRead();
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Addresses"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Addresses"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sofia Depot"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Plovdiv Warehouse"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("addresses"));
+    // The loading place, used by the carrier's order.
+    app.clickItem(QStringLiteral("Sofia Depot"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customers Who Used This Address"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(kCarrier, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("address-used-by"));
+
+    app.click(QStringLiteral("Add Address"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter company or location name"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Enter company or location name"), QStringLiteral("Port of Varna Terminal"));
+    app.fill(QStringLiteral("Search for an address"), QStringLiteral("Port Varna"));
+    app.clickItem(QStringLiteral("Port Varna, Varna, Bulgaria"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Location verified"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Enter default comment for this location"), QStringLiteral("Gate 3, call ahead"));
+    app.screenshot(QStringLiteral("address-new"));
+    app.click(QStringLiteral("Add"));
+    expectTold(app, QStringLiteral("Address saved successfully"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Port of Varna Terminal"), kSlow)) << shown(app).toStdString();
+
+    // Found by its comment alone.
+    app.fill(QStringLiteral("Search addresses (company name, address)"), QStringLiteral("GATE 3"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Sofia Depot"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Port of Varna Terminal"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("addresses-searched"));
+
+    app.clickItem(QStringLiteral("Port of Varna Terminal"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Gate 3, call ahead"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("address-details"));
+    app.clickNear(QStringLiteral("Gate 3, call ahead"), QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Address"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Enter company or location name"), QStringLiteral("Varna Port Terminal"));
+    app.click(QStringLiteral("Save"));
+    expectTold(app, QStringLiteral("Address saved successfully"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Varna Port Terminal"), kSlow)) << shown(app).toStdString();
+
+    app.clickNear(QStringLiteral("Gate 3, call ahead"), QStringLiteral("Delete"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Delete Address"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Are you sure you want to delete \"Varna Port Terminal\"?\n\nThis action cannot be undone.")))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("address-delete-question"));
+    app.clickNear(QStringLiteral("Delete Address"), QStringLiteral("Delete"));
+    expectTold(app, QStringLiteral("Address deleted successfully"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Varna Port Terminal"), kSlow)) << shown(app).toStdString();
+    // The search cleared, the learnt places are back.
+    app.fill(QStringLiteral("Search addresses (company name, address)"), QString());
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Sofia Depot"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("address-deleted"));
+}
+
+// expectBulgarianOnly, where the screen keeps `kept` as it was stored or laid down in both languages
+// (a trailer's type as typed for it, a distance's " km"): those alone are let pass.
+void expectBulgarianOnlyBut(const RealApp& app, const QStringList& kept)
+{
+    for (const QString& refused : quorvane::testing::englishLeftOn(app)) {
+        const bool allowed = std::any_of(kept.begin(), kept.end(), [&](const QString& k) {
+            return refused.startsWith(u'"' + k + u'"');
+        });
+        if (allowed)
+            quorvane::testing::refusedOnTheWay().removeAll(refused);
+        else
+            std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(refused));
+    }
+}
+
+// Bulgarian in the settings, the window at its least width: the shipper's details (labels, contact
+// and MOL), the carrier's vehicles and the address book, in Bulgarian only.
+void inBulgarianAtTheLeastWidth(RealApp& app)
+{
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.click(QStringLiteral("Персонал"));
+    app.click(QStringLiteral("Клиенти"));
+    ASSERT_TRUE(app.waitFor(kShipper, kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("customers-bg"));
+    expectBulgarianOnly(app);
+
+    app.clickItem(kShipper);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Бизнес данни"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::expectFigure(app, QStringLiteral("МОЛ"), QStringLiteral("Elena Georgieva"));
+    quorvane::testing::expectFigure(app, QStringLiteral("Телефон"), QStringLiteral("+359 2 981 1234"));
+    EXPECT_TRUE(app.shows(QStringLiteral("Key account"))) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("customer-details-bg"));
+    expectBulgarianOnly(app);
+    app.scrollIntoView(app.find(QStringLiteral("Контрагенти")));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("+359 888 999 000 | petar@balkancargo.bg"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("customer-contacts-bg"));
+    expectBulgarianOnly(app);
+    // The carrier's saved vehicles, in the three columns of the narrowed window.
+    app.clickItem(kCarrier);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Запазени камиони"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("PB 7788 KK"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("carrier-vehicles-bg"));
+    expectBulgarianOnlyBut(app, {QStringLiteral("Curtainsider"), QStringLiteral("133 km")});
+
+    app.click(QStringLiteral("Персонал"));
+    app.click(QStringLiteral("Адреси"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Sofia Depot"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("addresses-bg"));
+    expectBulgarianOnly(app);
 }
 
 void walk(RealApp& app)
@@ -292,6 +559,13 @@ void walk(RealApp& app)
     aLookAlikeCustomer(app);
     contactPersons(app);
     theMolChanged(app);
+    theCarriersVehicles(app);
+    const QString number = aForwardedOrder(app);
+    ASSERT_FALSE(number.isEmpty());
+    theVehiclesTheOrderSaved(app);
+    theAddressBook(app);
+    theCarriersFigures(app, number);
+    inBulgarianAtTheLeastWidth(app);
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
 }
 
