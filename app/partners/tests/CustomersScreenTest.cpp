@@ -374,8 +374,7 @@ protected:
     QString userId;
 };
 
-// The addresses a customer used, read again each time its profile shows: a work order saved while
-// another customer was shown counts on the next look.
+// A customer's addresses used, read again each time its profile shows them.
 TEST_F(CustomersScreenTest, AddressesUsedShowTheUsesSinceTheLastLook)
 {
     const QString acme = addCustomer("Acme Used", "BG111111119");
