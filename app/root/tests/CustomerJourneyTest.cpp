@@ -278,6 +278,38 @@ void theMolChanged(RealApp& app)
     app.screenshot(QStringLiteral("customer-new-mol"));
 }
 
+// The shipper's MOLs offered in an invoice's client block, the newest first: the one the form set
+// last above the one it was created with. The invoice is left unsaved.
+void theMolHistory(RealApp& app)
+{
+    messagesRead();
+    app.click(QStringLiteral("Finance"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::enterByHand(app, QStringLiteral("Debit Invoice"),
+        QStringLiteral("How would you like to create the debit invoice?"), QStringLiteral("Create Debit Invoice"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.fill(QStringLiteral("Business"), QStringLiteral("Balkan"));
+    app.clickItem(kShipper);
+    quorvane::testing::expectFieldText(app, QStringLiteral("MOL"), QStringLiteral("Elena Georgieva"));
+    app.click(app.field(QStringLiteral("MOL")));
+    app.press(Qt::Key_A, Qt::ControlModifier);
+    app.press(Qt::Key_Backspace);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Ivan Petrov"), kSlow)) << shown(app).toStdString();
+    const QStringList texts = app.visibleTexts();
+    EXPECT_LT(texts.lastIndexOf(QStringLiteral("Elena Georgieva")), texts.lastIndexOf(QStringLiteral("Ivan Petrov")))
+        << texts.join(u'|').toStdString();
+    app.screenshot(QStringLiteral("invoice-mol-history"));
+    app.press(Qt::Key_Escape);
+    app.press(Qt::Key_Left, Qt::AltModifier);
+    app.waitForAnswers();
+    if (app.find(QStringLiteral("Discard Changes")))
+        app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+}
+
 // The menu button at the end of the saved driver's, trailer's or truck's row titled `title`.
 QToolButton* rowMenu(const RealApp& app, const QString& title)
 {
@@ -559,6 +591,7 @@ void walk(RealApp& app)
     aLookAlikeCustomer(app);
     contactPersons(app);
     theMolChanged(app);
+    theMolHistory(app);
     theCarriersVehicles(app);
     const QString number = aForwardedOrder(app);
     ASSERT_FALSE(number.isEmpty());
