@@ -101,10 +101,11 @@ public:
     {
         return new GpsLoadingVisitBadge(account, address, lat, lng, true, parent);
     }
-    QCoro::Task<void> syncCarrierAssets(ProviderContainer& account, Trip saved, std::optional<CustomerDriver> carrierDriver) const override
+    QCoro::Task<std::optional<CustomerDriver>> syncCarrierAssets(ProviderContainer& account, Trip saved,
+        std::optional<CustomerDriver> carrierDriver) const override
     {
         CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);
-        co_await sync.syncForwarderCarrierAssets(std::move(saved), std::nullopt, std::move(carrierDriver));
+        co_return co_await sync.syncForwarderCarrierAssets(std::move(saved), std::nullopt, std::move(carrierDriver));
     }
 };
 

@@ -695,6 +695,66 @@ TEST(SavedAssetRows, Subtitles)
         EXPECT_EQ(c.subtitle, c.expected) << c.row;
 }
 
+// In a profile's column as narrow as the wide panel gives each section, a row's title, its chip and
+// its subtitle each show whole or cut with an ellipsis, and never stand over each other.
+TEST_F(CustomerContactsScreenTest, SavedAssetRowsFitANarrowColumn)
+{
+    const QString carrier = addCustomer("Narrow Carrier", "narrow@acme.bg");
+    seed.exec(u"insert into public.customer_trucks (company_id, customer_id, plate_number, usage_count, is_default) "
+              "values ($1, $2, 'PB 7788 KK', 2, true), ($1, $2, 'PB 4455 TT', 1, false)"_qs,
+              SeedJson::array({companyId.toStdString(), carrier.toStdString()}));
+    seed.exec(u"insert into public.customer_drivers (company_id, customer_id, name, phone, usage_count, is_default) "
+              "values ($1, $2, 'Nikolay Todorov', '+359877555444', 2, false), "
+              "($1, $2, 'Konstantin Aleksandrov Hristov-Vasilev', '+359877555445', 1, true)"_qs,
+              SeedJson::array({companyId.toStdString(), carrier.toStdString()}));
+    // The column's width is the panel's share, whatever its rows would ask for.
+    auto window = testing::makeWindow(QSize(250, 640));
+    window->setFixedSize(250, 640);
+    QWidget* page = host(window.get());
+    auto* trucks = new SavedAssetsSection(*account, SavedAssetKind::truck, carrier, {}, page);
+    auto* drivers = new SavedAssetsSection(*account, SavedAssetKind::driver, carrier, {}, page);
+    page->layout()->addWidget(trucks);
+    page->layout()->addWidget(drivers);
+    window->show();
+    ASSERT_TRUE(eventually([&] {
+        return trucks->findChildren<QWidget*>(u"savedAssetRow"_qs).size() == 2 && drivers->findChildren<QWidget*>(u"savedAssetRow"_qs).size() == 2;
+    }, 15000));
+    QCoreApplication::processEvents();
+    const auto fits = [](const QLabel* label) {
+        const QFontMetrics metrics(label->font());
+        if (label->wordWrap())
+            return metrics.boundingRect(label->contentsRect(), Qt::TextWordWrap, label->text()).height() <= label->contentsRect().height() + 1;
+        return metrics.horizontalAdvance(label->text()) <= label->contentsRect().width();
+    };
+    for (QWidget* section : {static_cast<QWidget*>(trucks), static_cast<QWidget*>(drivers)}) {
+        for (QWidget* row : section->findChildren<QWidget*>(u"savedAssetRow"_qs)) {
+            auto* title = row->findChild<QLabel*>(u"savedAssetTitle"_qs);
+            auto* subtitle = row->findChild<QLabel*>(u"savedAssetSubtitle"_qs);
+            ASSERT_NE(title, nullptr);
+            ASSERT_NE(subtitle, nullptr);
+            for (QLabel* label : {title, subtitle})
+                EXPECT_TRUE(fits(label)) << label->objectName().toStdString() << " cut without an ellipsis: " << label->text().toStdString()
+                                         << " in " << label->contentsRect().width() << " px";
+            if (auto* chip = row->findChild<QLabel*>(u"savedAssetDefault"_qs)) {
+                EXPECT_FALSE(title->geometry().intersects(chip->geometry())) << title->text().toStdString();
+            }
+        }
+    }
+    // A driver's phone and its source show whole, on two lines where one is short; the long name
+    // beside its chip gives way with an ellipsis.
+    QStringList shown;
+    for (QWidget* section : {static_cast<QWidget*>(trucks), static_cast<QWidget*>(drivers)}) {
+        for (QLabel* label : section->findChildren<QLabel*>()) {
+            if (label->objectName() == u"savedAssetTitle"_qs || label->objectName() == u"savedAssetSubtitle"_qs)
+                shown << label->text();
+        }
+    }
+    for (const QString& whole : {u"+359877555444 (External)"_qs, u"+359877555445 (External)"_qs})
+        EXPECT_TRUE(shown.contains(whole)) << whole.toStdString() << " not whole among " << shown.join(u'|').toStdString();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.startsWith(u"Kons"_qs) && t.endsWith(u'\u2026'); }))
+        << shown.join(u'|').toStdString();
+}
+
 TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
 {
     const QString carrier = addCustomer("Carrier", "carrier@acme.bg");

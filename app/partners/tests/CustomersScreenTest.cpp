@@ -374,6 +374,91 @@ protected:
     QString userId;
 };
 
+// A customer's addresses used, read again each time its profile shows them.
+TEST_F(CustomersScreenTest, AddressesUsedShowTheUsesSinceTheLastLook)
+{
+    const QString acme = addCustomer("Acme Used", "BG111111119");
+    const QString beta = addCustomer("Beta Used", "BG222222228");
+    auto window = testing::makeWindow(QSize(1200, 760));
+    CustomersScreen* screen = open(window.get());
+    CustomerRowsView* rows = nullptr;
+    ASSERT_TRUE(eventually([&] { return (rows = visibleRows(screen)) && rows->rowsModel()->rowCount() == 2; }, 15000));
+    const auto select = [&](const QString& id) {
+        rows = visibleRows(screen);
+        clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, id))).center());
+    };
+    const auto loadingChip = [&] {
+        auto* chip = screen->findChild<QLabel*>(u"customerAddressLoadingChip"_qs);
+        return chip && chip->isVisible() ? chip->text() : QString();
+    };
+    select(acme);
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* section : screen->findChildren<QWidget*>(u"customerAddressesUsed"_qs)) {
+            auto* empty = section->isVisible() ? section->findChild<QLabel*>(u"profileSectionEmpty"_qs) : nullptr;
+            if (empty && empty->text() == u"No addresses recorded yet"_qs)
+                return screen->selection() && screen->selection()->id == acme;
+        }
+        return false;
+    }, 15000));
+    EXPECT_EQ(loadingChip(), QString());
+
+    select(beta);
+    ASSERT_TRUE(eventually([&] { return screen->selection() && screen->selection()->id == beta; }));
+    const QString place = *seed.value(u"insert into public.addresses (company_id, company_name, address) "
+                                      "values ($1, 'Plant South', 'Stara Zagora 2') returning id"_qs,
+                                      Json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.address_customer_usages (address_id, customer_id, activity_type, usage_count) values ($1, $2, 'loading', 1)"_qs,
+              Json::array({place.toStdString(), acme.toStdString()}));
+    select(acme);
+    EXPECT_TRUE(eventually([&] { return loadingChip() == u"Loading (1x)"_qs; }, 15000)) << loadingChip().toStdString();
+}
+
+// A long IBAN and e-mail in a narrow master-detail layout: the details stay within their card
+// (no sideways scrolling, the Edit button whole), each value whole or cut with an ellipsis.
+TEST_F(CustomersScreenTest, LongValuesStayWithinTheDetailsCard)
+{
+    const QString wide = addCustomer("Malta Shipping", "MT12345678", "operations.department@maltashipping-logistics.com.mt");
+    seed.exec(u"update public.customers set iban = 'MT84MALT011000012345MTLCAST001S', current_mol = 'Ivan Petrov' where id = $1"_qs,
+              Json::array({wide.toStdString()}));
+    auto window = testing::makeWindow(QSize(1000, 760));
+    CustomersScreen* screen = open(window.get());
+    ASSERT_EQ(screen->currentLayout(), CustomersLayout::masterDetail);
+    CustomerRowsView* rows = nullptr;
+    ASSERT_TRUE(eventually([&] { return (rows = visibleRows(screen)) && rows->rowsModel()->rowCount() == 1; }, 15000));
+    clickAt(rows, rows->visualRect(rows->rowsModel()->index(rowOf(rows, wide))).center());
+    QLabel* iban = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QLabel* value : screen->findChildren<QLabel*>(u"customerInfoValue"_qs)) {
+            if (value->isVisible() && value->text().startsWith(u"MT84"_qs))
+                iban = value;
+        }
+        return iban != nullptr;
+    }, 15000));
+    QCoreApplication::processEvents();
+    auto* card = child<QWidget>(screen, "customerDetailCard");
+    const auto sideways = [&] {
+        for (QScrollArea* area : card->findChildren<QScrollArea*>()) {
+            if (area->isVisible() && area->widget() && area->widget()->width() > area->viewport()->width())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(eventually([&] { return !sideways(); })) << "the details scroll sideways";
+    for (QPushButton* button : card->findChildren<QPushButton*>()) {
+        if (button->isVisible() && button->text() == u"Edit"_qs) {
+            const QRect shown(button->mapTo(card, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(card->rect().contains(shown)) << "the Edit button cut by the card's edge";
+        }
+    }
+    for (QLabel* value : screen->findChildren<QLabel*>(u"customerInfoValue"_qs)) {
+        if (!value->isVisible())
+            continue;
+        const QFontMetrics metrics(value->font());
+        const QRect needed = metrics.boundingRect(value->contentsRect(), Qt::TextWordWrap, value->text());
+        EXPECT_LE(needed.width(), value->contentsRect().width()) << value->text().toStdString();
+    }
+}
+
 TEST_F(CustomersScreenTest, MasterDetailSearchDetailsDeleteAndPictures)
 {
     const QString acme = addCustomer("Acme Логистик", "BG123456789", "office@acme.bg", "+359 88 123 4567", "Sofia, Vitosha 1");

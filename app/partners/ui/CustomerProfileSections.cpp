@@ -166,6 +166,9 @@ AddressesUsedSection::AddressesUsedSection(ProviderContainer& account, QString c
 {
     retranslateHeader();
     const auto member = customerAddressUsagesProvider(m_customerId);
+    // Read afresh each time the profile shows it: the work orders saved since count their stops
+    // elsewhere, and nothing tells the list kept from the last time.
+    m_account.invalidate(member);
     m_subscription = m_account.listen(member, [this, member] {
         const auto& value = m_account.read(member);
         m_groups = value.hasValue() ? groupAddressUsages(value.value()) : QList<AddressUsageGroup>();

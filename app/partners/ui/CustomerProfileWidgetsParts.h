@@ -4,6 +4,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/ui/CustomerProfileWidgets.h"
@@ -51,8 +52,10 @@ inline QWidget* infoRow(const CustomerInfoItem& item, QWidget* parent)
     column->setSpacing(2);
     QLabel* caption = mutedLabel(item.label, "customerInfoLabel", row);
     caption->setFont(theme.font(TextStyleRole::labelSmall));
-    QLabel* value = plainLabel(item.value, "customerInfoValue", row);
-    value->setWordWrap(true);
+    // Two cards share the panel's width: a value as long as an IBAN or an e-mail, which has no
+    // blank to wrap at, is cut with an ellipsis (whole in its tooltip) and never widens the panel.
+    auto* value = new ElidedLabel(item.value, 2, row);
+    value->setObjectName(QStringLiteral("customerInfoValue"));
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(caption);
     column->addWidget(value);

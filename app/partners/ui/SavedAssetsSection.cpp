@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
+#include "core/ui/ElidedLabel.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/ui/Dividers.h"
@@ -16,6 +17,7 @@
 #include "partners/ui/PartnersSharedTexts.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +26,8 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -253,16 +257,21 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto* titleLine = new QHBoxLayout;
-    auto* title = new QLabel(row.title, box);
+    // The three sections share the profile's width: a title cut with an ellipsis gives way to its
+    // chip and mark, which then stand at the line's end.
+    auto* title = new ElidedLabel(row.title, 1, box);
     title->setObjectName(u"savedAssetTitle"_qs);
-    title->setTextFormat(Qt::PlainText);
-    titleLine->addWidget(title);
+    titleLine->addWidget(title, 1);
     if (row.isDefault) {
         auto* chip = plainTextLabel(strings(commonTexts::defaultText), box);
         chip->setObjectName(u"savedAssetDefault"_qs);
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.15);
-        chip->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; padding: 0 6px;"_qs.arg(
+        // Small beside the title, which the three columns leave little room.
+        QFont small = chip->font();
+        small.setPixelSize(std::max(11, QFontInfo(small).pixelSize() * 85 / 100));
+        chip->setFont(small);
+        chip->setStyleSheet(u"background: %1; color: %2; border-radius: 6px; padding: 0 4px;"_qs.arg(
             cssColor(tint), cssColor(theme.scheme.primary)));
         titleLine->addWidget(chip);
     }
@@ -272,12 +281,11 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
         mark->setPixmap(materialIconOf(materialIcon::verified, theme.scheme.primary, 14).pixmap(14, 14));
         titleLine->addWidget(mark);
     }
-    titleLine->addStretch(1);
     texts->addLayout(titleLine);
     if (!row.subtitle.isEmpty()) {
-        auto* subtitle = new QLabel(row.subtitle, box);
+        // A phone and its source take a second line where one is too short.
+        auto* subtitle = new ElidedLabel(row.subtitle, 2, box);
         subtitle->setObjectName(u"savedAssetSubtitle"_qs);
-        subtitle->setTextFormat(Qt::PlainText);
         QPalette palette = subtitle->palette();
         palette.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
         subtitle->setPalette(palette);
@@ -293,6 +301,10 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     }
     auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, materialIcon::moreVert, theme.scheme.onSurfaceVariant, QString(), box);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    // The dots say that a menu opens, no arrow beside them; a row's button as small as its icon
+    // leaves the title the room the three columns give it.
+    menuButton->setStyleSheet(u"QToolButton { min-width: 24px; min-height: 24px; padding: 4px; }"
+                              " QToolButton::menu-indicator { image: none; width: 0; }"_qs);
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(u"savedAssetMenuList"_qs);
     if (!row.isDefault) {
@@ -305,7 +317,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     removeAction->setObjectName(u"savedAssetRemove"_qs);
     connect(removeAction, &QAction::triggered, this, [this, row] { remove(row); });
     menuButton->setMenu(menu);
-    layout->addWidget(menuButton);
+    layout->addWidget(menuButton, 0, Qt::AlignVCenter);
     return box;
 }
 

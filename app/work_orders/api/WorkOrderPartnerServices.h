@@ -28,8 +28,9 @@ public:
     virtual QWidget* loadingVisitBadge(ProviderContainer& account, const QString& address, double lat, double lng,
         QWidget* parent) const = 0;
     // Records a forwarded order's truck, trailer and driver in its carrier's history after it was
-    // saved (with the carrier driver chosen in a quick edit); throws when it could not.
-    virtual QCoro::Task<void> syncCarrierAssets(ProviderContainer& account, Trip saved,
+    // saved (with the carrier driver chosen in the editor or a quick edit); throws when it could
+    // not. The carrier driver as stored (none without a driver).
+    virtual QCoro::Task<std::optional<CustomerDriver>> syncCarrierAssets(ProviderContainer& account, Trip saved,
         std::optional<CustomerDriver> carrierDriver) const = 0;
 };
 

@@ -365,8 +365,8 @@ QCoro::Task<void> BulkImportSources::syncCarrierAssets(Trip saved)
 {
     const std::shared_ptr<WorkOrderPartnerServices> partners = m_account.read(workOrderPartnerServicesPoint);
     if (partners) {
-        QCoro::Task<void> syncing = partners->syncCarrierAssets(m_account, std::move(saved), std::nullopt);
-        co_await syncing;
+        QCoro::Task<std::optional<CustomerDriver>> syncing = partners->syncCarrierAssets(m_account, std::move(saved), std::nullopt);
+        co_await std::move(syncing);
     }
 }
 

@@ -2395,6 +2395,39 @@ TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
     EXPECT_EQ(account->read(editorTrailerProvider), std::nullopt) << "no fleet trailer behind the saved plate";
 }
 
+// A forwarded order saved from the editor leaves its truck, trailer and driver among its carrier's
+// saved ones, as the carrier's profile then lists them.
+TEST_F(TripEditorScreenTest, SavingAForwardedOrderRemembersTheCarriersVehicles)
+{
+    const Customer carrier = addCustomer("Carrier History Ltd", nullptr, {});
+    const Trip saved = createSaved("F-300");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorIsForwarderProvider, true);
+    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << message().toStdString();
+
+    CarrierAssetsRepository& assets = account->read(carrierAssetsRepositoryProvider);
+    QStringList trucks;
+    ASSERT_TRUE(waitUntil([&] {
+        trucks.clear();
+        for (const CustomerTruck& truck : runTask(assets.loadTrucks(carrier.id)))
+            trucks << truck.plateNumber;
+        return !trucks.isEmpty();
+    })) << "no truck saved for the carrier";
+    EXPECT_EQ(trucks, QStringList{u"CB 4321 KT"_qs});
+    QStringList trailers;
+    for (const CustomerTrailer& trailer : runTask(assets.loadTrailers(carrier.id)))
+        trailers << trailer.plateNumber;
+    EXPECT_EQ(trailers, QStringList{u"CB 0001 EE"_qs});
+    QStringList drivers;
+    for (const CustomerDriver& driver : runTask(assets.loadDrivers(carrier.id)))
+        drivers << driver.name;
+    EXPECT_EQ(drivers, QStringList{u"Stoyan Petrov"_qs});
+}
+
 // A forwarded order's driver field: the carrier's own saved drivers first, and a driver another
 // carrier used less than a hundred others is found by typing part of the name (Cyrillic, other
 // case); picked, only the name and phone are taken, as it is not this carrier's.

@@ -12,6 +12,7 @@
 #include "work_orders/api/WorkOrderArrivalGeofences.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderInvoicing.h"
+#include "work_orders/api/WorkOrderPartnerServices.h"
 #include "work_orders/api/WorkOrderRoutePlan.h"
 #include "work_orders/editor/ArrivalNotificationCheck.h"
 #include "work_orders/editor/LoadedWorkOrder.h"
@@ -234,8 +235,8 @@ private:
     RouteDraftController& m_draft;
 };
 
-// The steps of the page's saves: the route area's settings where it offers them. The editor runs no
-// tariff price, and leaves out the GPS snapshot and the carrier's history.
+// The steps of the page's saves: the route area's settings and the partners area's carrier history
+// where they offer them. The editor runs no tariff price.
 class TripEditorPageSaveSteps : public WorkOrderSaveSteps {
 public:
     TripEditorPageSaveSteps(TripEditorPage& page, ProviderContainer& account,
@@ -271,10 +272,14 @@ public:
         QCoro::Task<void> refreshing = refresh(m_account, loaded);
         co_await std::move(refreshing);
     }
-    // Left out: no carrier history kept.
-    QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip, std::optional<Trip>, std::optional<CustomerDriver>) override
+    // The carrier's history is the partners area's, where a module offers it.
+    QCoro::Task<std::optional<CustomerDriver>> syncForwarderCarrierAssets(Trip saved, std::optional<Trip>,
+        std::optional<CustomerDriver> selectedDriver) override
     {
-        co_return std::nullopt;
+        const std::shared_ptr<WorkOrderPartnerServices> partners = m_account.read(workOrderPartnerServicesPoint);
+        if (!partners)
+            co_return std::nullopt;
+        co_return co_await partners->syncCarrierAssets(m_account, std::move(saved), std::move(selectedDriver));
     }
     // The outcome is told while the editor is still on screen.
     QCoro::Task<void> syncArrivalGeofences(const Trip& saved) override
