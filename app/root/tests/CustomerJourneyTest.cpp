@@ -22,8 +22,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
+#include <utility>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
