@@ -314,6 +314,10 @@ void baumitWorkOrder(RealApp& app, QString& number)
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Import Austroterm table")));
+    // Five ways fit the window: the last one shows without turning the sheet's wheel.
+    QWidget* last = app.find(QStringLiteral("Create New Work Order"));
+    ASSERT_NE(last, nullptr) << shown(app).toStdString();
+    EXPECT_EQ(last->visibleRegion().boundingRect(), last->rect()) << "the last way is cut off or scrolled away";
     app.screenshot(QStringLiteral("new-work-order-ways"));
     newWorkOrderFor(app, QStringLiteral("Baumit Bulgaria"), QStringLiteral("Baumit Yambol"), QStringLiteral("Plovdiv"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
