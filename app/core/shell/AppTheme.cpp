@@ -298,7 +298,8 @@ QString AppTheme::styleSheet() const
                .arg(css(s.primary), css(withAlpha(s.primary, 0.08)), disabledFg);
     out += QStringLiteral(
                "QPushButton[segment=\"true\"] { background: transparent; color: %1; border: 1px solid %2; }\n"
-               "QPushButton[segment=\"true\"]:checked { background: %3; color: %4; }\n")
+               "QPushButton[segment=\"true\"]:checked { background: %3; color: %4; }\n"
+               "QToolButton[segment=\"true\"]:checked { background: %3; color: %4; }\n")
                .arg(css(s.onSurface), css(s.outline), css(s.primaryContainer), css(s.onPrimaryContainer));
     out += QStringLiteral(
                "QToolButton { min-width: 40px; min-height: 40px; padding: 8px; border-radius: 6px; border: none; "
