@@ -616,6 +616,12 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QWidget* previous = named(u"dispatch-previous"_qs);
     EXPECT_EQ(range->geometry().top(), previous->geometry().top());
     EXPECT_EQ(range->height(), previous->height());
+    // The chosen grouping shows on its ground: the two segments do not look alike.
+    const auto ground = [&](const char* name) {
+        QWidget* segment = named(QString::fromLatin1(name));
+        return segment->grab().toImage().pixelColor(6, segment->height() / 2);
+    };
+    EXPECT_NE(ground("dispatch-group-trucks"), ground("dispatch-group-drivers"));
     EXPECT_TRUE(drawnWhole());
     EXPECT_TRUE(probe.seen.contains(u"dispatch-resource-grid"_qs, u"dispatch-grid-box"_qs));
 
