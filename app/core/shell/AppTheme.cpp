@@ -277,6 +277,10 @@ QString AppTheme::styleSheet() const
                               "border: 1px solid %2; }\n")
                    .arg(css(s.outlineVariant), css(inputBorder));
     }
+    // A plain rule (a line frame) draws in the foreground colour, which the sheet makes the text's:
+    // it takes the divider colour instead. A rule given a colour of its own keeps it.
+    out += QStringLiteral("QFrame[frameShape=\"HLine\"], QFrame[frameShape=\"VLine\"] { color: %1; }\n")
+               .arg(css(s.outlineVariant));
     out += QStringLiteral(
                "QPushButton { padding: 12px 16px; border-radius: 6px; border: none; background: %1; color: %2; }\n"
                "QPushButton:hover { background: %3; }\n"
