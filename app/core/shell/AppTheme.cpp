@@ -277,6 +277,10 @@ QString AppTheme::styleSheet() const
                               "border: 1px solid %2; }\n")
                    .arg(css(s.outlineVariant), css(inputBorder));
     }
+    // A plain rule (a line frame) draws in the foreground colour, which the sheet makes the text's:
+    // it takes the divider colour instead. A rule given a colour of its own keeps it.
+    out += QStringLiteral("QFrame[frameShape=\"HLine\"], QFrame[frameShape=\"VLine\"] { color: %1; }\n")
+               .arg(css(s.outlineVariant));
     out += QStringLiteral(
                "QPushButton { padding: 12px 16px; border-radius: 6px; border: none; background: %1; color: %2; }\n"
                "QPushButton:hover { background: %3; }\n"
@@ -298,7 +302,8 @@ QString AppTheme::styleSheet() const
                .arg(css(s.primary), css(withAlpha(s.primary, 0.08)), disabledFg);
     out += QStringLiteral(
                "QPushButton[segment=\"true\"] { background: transparent; color: %1; border: 1px solid %2; }\n"
-               "QPushButton[segment=\"true\"]:checked { background: %3; color: %4; }\n")
+               "QPushButton[segment=\"true\"]:checked { background: %3; color: %4; }\n"
+               "QToolButton[segment=\"true\"]:checked { background: %3; color: %4; }\n")
                .arg(css(s.onSurface), css(s.outline), css(s.primaryContainer), css(s.onPrimaryContainer));
     out += QStringLiteral(
                "QToolButton { min-width: 40px; min-height: 40px; padding: 8px; border-radius: 6px; border: none; "

@@ -549,7 +549,8 @@ namespace {
 
 // A sheet's scroll area asks for the height its content asks for now: QScrollArea keeps the size
 // its widget asked for when it was set, so content filled in after the sheet opened would stay
-// squeezed. Held to the same bound as QScrollArea's own.
+// squeezed. Its height is not held to QScrollArea's bound of a few lines: the sheet holds the
+// panel to its share of the window and the area scrolls only past that.
 class SheetScrollArea : public QScrollArea {
 public:
     using QScrollArea::QScrollArea;
@@ -560,7 +561,8 @@ public:
             return QScrollArea::sizeHint();
         const int frame = 2 * frameWidth();
         const int line = fontMetrics().height();
-        return (QSize(frame, frame) + widget()->sizeHint()).boundedTo(QSize(36 * line, 24 * line));
+        const QSize wanted = QSize(frame, frame) + widget()->sizeHint();
+        return {std::min(wanted.width(), 36 * line), wanted.height()};
     }
 };
 

@@ -84,6 +84,15 @@ TEST(InvoiceListWidgets, TotalsToggleCardAndChips)
     EXPECT_FALSE(table->isChecked());
     click(grid);
     EXPECT_TRUE(grid->isChecked()) << "never an empty choice";
+    // The chosen view is told apart by its ground: the two segments look alike no more.
+    toggle->show();
+    const auto ground = [](QToolButton* button) { return button->grab().toImage().pixelColor(4, button->height() / 2); };
+    EXPECT_NE(ground(grid), ground(table));
+    click(table);
+    EXPECT_NE(ground(grid), ground(table));
+    const QColor chosen = ground(table);
+    click(grid);
+    EXPECT_EQ(ground(grid), chosen) << "either segment, once chosen, takes the same look";
 
     int opened = 0;
     auto* card = new InvoiceListCard(sentInvoice(), sentInvoice().dueDate, true, now, [&] { ++opened; }, window.get());

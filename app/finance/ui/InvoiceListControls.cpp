@@ -46,6 +46,8 @@ InvoiceViewToggle::InvoiceViewToggle(InvoiceViewModeController& controller, QWid
     const auto segment = [&](const char* name, InvoiceViewMode mode) {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(name));
+        // The theme's segment look shows which view is the current one.
+        button->setProperty("segment", true);
         button->setCheckable(true);
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(button, &QToolButton::clicked, this, [this, mode] {

@@ -313,7 +313,13 @@ void baumitWorkOrder(RealApp& app, QString& number)
     ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Import Baumit table"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Paste Baumit rows or upload a screenshot, then review and save the orders.")))
+        << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Import Austroterm table")));
+    // Five ways fit the window: the last one shows without turning the sheet's wheel.
+    QWidget* last = app.find(QStringLiteral("Create New Work Order"));
+    ASSERT_NE(last, nullptr) << shown(app).toStdString();
+    EXPECT_EQ(last->visibleRegion().boundingRect(), last->rect()) << "the last way is cut off or scrolled away";
     app.screenshot(QStringLiteral("new-work-order-ways"));
     newWorkOrderFor(app, QStringLiteral("Baumit Bulgaria"), QStringLiteral("Baumit Yambol"), QStringLiteral("Plovdiv"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
@@ -731,6 +737,8 @@ void tariffsInBulgarianAt1024(RealApp& app, const quorvane::testing::UrlCapture&
     app.click(QStringLiteral("Заявки"));
     app.click(QStringLiteral("Добави"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Импорт на таблица Баумит"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Поставете редове от Баумит или качете снимка, прегледайте и запазете заявките.")))
+        << shown(app).toStdString();
     inBulgarian(app, QStringLiteral("new-work-order-ways-bg-narrow"));
     app.click(QStringLiteral("Импорт на таблица Баумит"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Прочети таблицата"), kSlow)) << shown(app).toStdString();

@@ -48,9 +48,6 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair kOrderImportTitle{"Import Baumit table", "Импорт на таблица Баумит"};
-constexpr TextPair kOrderImportIntro{"Paste Baumit rows or upload a screenshot, then review and save the orders.",
-    "Поставете редове от Баумит или качете снимка, прегледайте и запазете заявките."};
 constexpr TextPair kOrderImportHint{"Paste the table or complete rows here. Keep the original columns when copying without headers.",
     "Поставете таблицата или цели редове тук. При копиране без заглавия запазете оригиналния ред на колоните."};
 constexpr TextPair kOrderImportChange{"Change input", "Промени източника"};
@@ -108,8 +105,8 @@ TariffOrderImportProfile baumitImportProfile()
         .closeName = u"Cancel"_s,
         .orderPrefix = u"baumitOrder"_s,
         .size = QSize(760, 640),
-        .title = kOrderImportTitle,
-        .intro = kOrderImportIntro,
+        .title = baumitOrderImportTitle,
+        .intro = baumitOrderImportIntro,
         .pasteHint = kOrderImportHint,
         .close = commonTexts::cancel,
         .unreadable = kOrderImportPrepareFailed,

@@ -10,6 +10,7 @@
 #include "tariffs/logic/BaumitImportOrders.h"
 #endif
 
+#include "core/runtime/TextPair.h"
 #include "tariffs/ui/TariffOrderImportFlow.h"
 
 #include <QByteArray>
@@ -30,6 +31,11 @@ class BaumitOrderImport;
 struct BaumitImportConfig;
 class GeminiOcrClient;
 struct ImportedOrderCard;
+
+// The import's name and what it does, as the dialog and the ways to a new work order show them.
+inline constexpr TextPair baumitOrderImportTitle{"Import Baumit table", "Импорт на таблица Баумит"};
+inline constexpr TextPair baumitOrderImportIntro{"Paste Baumit rows or upload a screenshot, then review and save the orders.",
+    "Поставете редове от Баумит или качете снимка, прегледайте и запазете заявките."};
 
 // The Baumit orders' types and calls in the import's flows.
 struct BaumitOrderImportKind {

@@ -82,8 +82,7 @@ public:
         QList<Option> offered;
         const AsyncValue<std::optional<BaumitImportConfig>>& baumit = account.read(baumitImportConfigProvider);
         if (baumit.hasValue() && baumit.value().has_value())
-            offered.append(Option{{"Import Baumit table", "Импорт на таблица Баумит"},
-                {"Paste the shipper's order table", "Поставете таблицата с поръчки"}, [](const PageContext& context) {
+            offered.append(Option{baumitOrderImportTitle, baumitOrderImportIntro, [](const PageContext& context) {
                 if (context.account == nullptr)
                     return;
                 auto* dialog = new BaumitOrderImportDialog(*context.account, context.chooser, QApplication::activeWindow());

@@ -611,6 +611,17 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QCoreApplication::processEvents();
     EXPECT_NE(named(u"dispatch-day-header-2026-12-27T00:00:00.000"_qs), nullptr);
     EXPECT_EQ(named<QPushButton>(u"dispatch-range-button"_qs)->text(), u"14 Dec - 27 Dec"_qs);
+    // The date-range button stands in the toolbar's line as tall as the buttons beside it.
+    QWidget* range = named(u"dispatch-range-button"_qs);
+    QWidget* previous = named(u"dispatch-previous"_qs);
+    EXPECT_EQ(range->geometry().top(), previous->geometry().top());
+    EXPECT_EQ(range->height(), previous->height());
+    // The chosen grouping shows on its ground: the two segments do not look alike.
+    const auto ground = [&](const char* name) {
+        QWidget* segment = named(QString::fromLatin1(name));
+        return segment->grab().toImage().pixelColor(6, segment->height() / 2);
+    };
+    EXPECT_NE(ground("dispatch-group-trucks"), ground("dispatch-group-drivers"));
     EXPECT_TRUE(drawnWhole());
     EXPECT_TRUE(probe.seen.contains(u"dispatch-resource-grid"_qs, u"dispatch-grid-box"_qs));
 

@@ -20,12 +20,15 @@
 #include "testing/ExpectedWarnings.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace quorvane;
 using namespace quorvane::testing;
@@ -282,6 +285,47 @@ TEST(RegisterPage, MismatchInviteNoteAndErrorTexts)
     EXPECT_FALSE(child(page, "registerCreateAccount")->isVisible());
     click(child<QPushButton>(page, "registerGoToLogin"));
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/login?inviteCode=inv-7x"));
+}
+
+// Every message over the page's button keeps 12 px clear of it: the confirmation stood on the
+// top edge of "Go to Login".
+TEST(RegisterPage, AMessageStandsTwelvePixelsAboveItsButton)
+{
+    const struct Case {
+        const char* name;
+        const char* message;
+        const char* button;
+        std::function<void(AuthScreensFixture&, RegisterPage*)> reach;
+    } cases[] = {
+        {"confirmation", "registerSuccess", "registerGoToLogin",
+            [](AuthScreensFixture& f, RegisterPage* page) {
+                page->submit();
+                f.auth.set(AuthView::Kind::confirmationNeeded);
+            }},
+        {"error", "registerError", "registerCreateAccount",
+            [](AuthScreensFixture& f, RegisterPage* page) {
+                page->submit();
+                f.auth.set(AuthView::Kind::error, QStringLiteral("Something the backend said"));
+            }},
+        {"mismatch", "registerMismatch", "registerCreateAccount",
+            [](AuthScreensFixture&, RegisterPage* page) {
+                QTest::keyClicks(child<QLineEdit>(page, "registerConfirmPassword"), QStringLiteral("other"));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AuthScreensFixture f;
+        auto window = makeWindow();
+        auto* page = showPage<RegisterPage>(window.get(), f.context(), std::nullopt);
+        c.reach(f, page);
+        auto* message = child<QLabel>(page, c.message);
+        QWidget* button = child(page, c.button);
+        ASSERT_TRUE(eventually([&] { return message->isVisible() && button->isVisible(); }));
+        QApplication::processEvents();
+        const int textBottom = message->mapTo(page, message->contentsRect().bottomLeft()).y();
+        const int buttonTop = button->mapTo(page, QPoint(0, 0)).y();
+        EXPECT_GE(buttonTop - textBottom - 1, 12);
+    }
 }
 
 TEST(ResetPasswordPage, RequestThenLinkSentWithCountdown)

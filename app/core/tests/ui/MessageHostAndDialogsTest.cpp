@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QPushButton>
@@ -445,6 +447,44 @@ TEST(ConfirmDialog, DraggedDownPastHalfItsHeightGivesNothingAShorterDragSettlesB
     ASSERT_TRUE(eventually([&] { return pending->done; }));
     EXPECT_EQ(*pending->value, std::nullopt);
     ASSERT_TRUE(eventually([&] { return !window->findChild<AppBottomSheet*>(QStringLiteral("confirmSheet")); }));
+}
+
+// A sheet is as tall as its content up to 90 % of the window and scrolls only past that: a list of
+// choices that fits the window shows every choice without a scroll bar.
+TEST(AppBottomSheet, TakesItsContentsHeightUpToNineTenthsOfTheWindow)
+{
+    const struct Case {
+        const char* name;
+        int rows;
+        bool scrolls;
+    } cases[] = {{"fits", 6, false}, {"taller than the window", 20, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = makeWindow(QSize(1024, 900));
+        window->show();
+        auto* content = new QWidget;
+        auto* column = new QVBoxLayout(content);
+        for (int i = 0; i < c.rows; ++i) {
+            auto* row = new QLabel(QStringLiteral("Choice %1").arg(i), content);
+            row->setFixedHeight(90);
+            column->addWidget(row);
+        }
+        start(showAppBottomSheet(window.get(), content, {.title = QStringLiteral("Ways")}));
+        AppBottomSheet* sheet = window->findChild<AppBottomSheet*>();
+        ASSERT_NE(sheet, nullptr);
+        QWidget* panel = child(sheet, "bottomSheetPanel");
+        auto* scroll = sheet->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        ASSERT_TRUE(eventually([&] { return scroll->viewport()->height() > 0; }));
+        EXPECT_LE(panel->height(), 810);
+        EXPECT_EQ(panel->geometry().bottom(), window->height() - 1) << "the panel stands on the window's foot";
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum() > 0, c.scrolls);
+        if (!c.scrolls)
+            EXPECT_GE(scroll->viewport()->height(), content->sizeHint().height());
+        else
+            EXPECT_EQ(panel->height(), 810);
+        sheet->dismiss();
+    }
 }
 
 TEST(UnsavedChangesDialog, BulgarianButtonsInOrderAndTheirDecisions)

@@ -9,6 +9,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/DateRangeControls.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/Dividers.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MultiValueFilterField.h"
@@ -47,6 +48,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStyleOptionViewItem>
+#include <QFrame>
 #include <QVBoxLayout>
 #include <QNativeGestureEvent>
 #include <QPointer>
@@ -184,6 +186,32 @@ void clearMessages(MessageHost* host)
 }
 
 } // namespace
+
+// A plain rule sets parts apart in the theme's divider colour, in either theme: under the
+// application's style sheet it drew in the text colour, a near-black bar on the light surface.
+TEST(Dividers, APlainRuleDrawsInTheThemesOutlineVariant)
+{
+    ApplicationAppearance appearance;
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const AppTheme theme = dark ? buildDarkTheme() : buildLightTheme();
+        applyApplicationTheme(theme);
+        auto window = makeWindow(QSize(200, 40));
+        applyTheme(theme, window.get());
+        auto* column = new QVBoxLayout(window.get());
+        QFrame* rule = horizontalRule(window.get());
+        column->addWidget(rule);
+        window->show();
+        QApplication::processEvents();
+        const QImage drawn = rule->grab().toImage();
+        QList<QRgb> inks;
+        for (int y = 0; y < drawn.height(); ++y)
+            if (qAlpha(drawn.pixel(drawn.width() / 2, y)) == 255)
+                inks.append(drawn.pixel(drawn.width() / 2, y) & 0xFFFFFF);
+        EXPECT_TRUE(inks.contains(theme.scheme.outlineVariant.rgb() & 0xFFFFFF)) << inks.size();
+        EXPECT_FALSE(inks.contains(theme.scheme.onSurface.rgb() & 0xFFFFFF));
+    }
+}
 
 TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
 {

@@ -101,6 +101,7 @@ RegisterPage::RegisterPage(PageContext context, std::optional<QString> inviteCod
     m_success->setObjectName(QStringLiteral("registerSuccess"));
     m_success->setAlignment(Qt::AlignCenter);
     m_success->setWordWrap(true);
+    m_success->setContentsMargins(0, 0, 0, 12);
     column->addWidget(m_success);
     m_goToLogin = new QPushButton(this);
     m_goToLogin->setObjectName(QStringLiteral("registerGoToLogin"));

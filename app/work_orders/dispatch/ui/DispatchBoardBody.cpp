@@ -330,6 +330,8 @@ void DispatchBoardBody::rebuildToolbar()
         {"dispatch-group-drivers", materialIcon::personOutline, &commonTexts::drivers, DispatchBoardGroupMode::driver}};
     for (const auto& choice : choices) {
         QPushButton* button = toolbarButton(QString::fromLatin1(choice.name), choice.icon, strings(*choice.text), "outlined", segments);
+        // The theme's segment look shows which grouping is the current one.
+        button->setProperty("segment", true);
         button->setCheckable(true);
         button->setChecked(view.groupMode == choice.mode);
         group->addButton(button);

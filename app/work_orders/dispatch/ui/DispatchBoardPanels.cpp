@@ -192,7 +192,8 @@ QPushButton* dispatchRangeButton(const QString& label, std::function<void()> pre
     button->setProperty("variant", u"outlined"_qs);
     const QColor info = AppPalette::of(parent).info;
     button->setIcon(dispatchGlyphIcon(materialIcon::calendarToday, 18, info));
-    button->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 6px 12px; }"_qs.arg(cssColor(info)));
+    // The padding of the theme's buttons: it stands as tall as the toolbar's buttons beside it.
+    button->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 12px 16px; }"_qs.arg(cssColor(info)));
     QObject::connect(button, &QPushButton::clicked, button, [press = std::move(press)] { press(); });
     return button;
 }
