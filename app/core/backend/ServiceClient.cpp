@@ -221,7 +221,7 @@ struct ServiceClient::Core {
 
     std::exception_ptr abortedError(const QUrl& url, std::exception_ptr cause) const
     {
-        return errors.abortedInFlight ? errors.abortedInFlight(std::move(cause)) : cancelledError(url);
+        return errors.abortInFlightIsTransport ? transportError(std::move(cause)) : cancelledError(url);
     }
 
     std::exception_ptr deadlineError(std::chrono::milliseconds deadline) const

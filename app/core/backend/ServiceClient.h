@@ -101,12 +101,13 @@ struct ServiceErrors {
     // two, with one in flight or after its answer came. Default: the aborted form of
     // HttpClientException.
     std::function<std::exception_ptr()> cancelled;
-    // The call was cancelled with its request in flight, `cause` the transport's abort, for a
-    // service that names that case apart. Default: the cancelled error above.
-    std::function<std::exception_ptr(std::exception_ptr cause)> abortedInFlight;
     // Whether a failed attempt of a call that is safe to repeat is worth another one. Default:
     // isRetryableServiceFailure.
     std::function<bool(const ServiceFailure&)> retryable;
+    // A call cancelled with its request in flight ends with the transport's error for the abort
+    // (above) instead of the cancelled one, for a service that words a cut-off call as a failed
+    // connection.
+    bool abortInFlightIsTransport = false;
 };
 
 // Whom a call belongs to: a QObject, or a ticket (AsyncGuard.h). The call ends when its owner

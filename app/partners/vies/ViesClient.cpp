@@ -132,7 +132,7 @@ ServiceErrors viesErrors()
     };
     errors.cancelled = [] { return std::make_exception_ptr(closedException()); };
     // A check cut off in flight by close() reads as the failed connection it is.
-    errors.abortedInFlight = errors.transport;
+    errors.abortInFlightIsTransport = true;
     errors.retryable = [](const ServiceFailure& failure) {
         try {
             std::rethrow_exception(failure.error);

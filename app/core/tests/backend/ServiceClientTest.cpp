@@ -498,13 +498,15 @@ TEST_F(ServiceClientTest, ACallEndsAtOnceWhenItsOwnerGoes)
         EXPECT_TRUE(describe(dropped->error).startsWith(u"StateError: the connection failed: "_qs)) << describe(dropped->error).toStdString();
     }
 
-    // A service that names the abort of a request in flight apart gets its own error for it.
+    // A service that words the abort of a request in flight as a failed connection gets its
+    // transport error for it.
     {
         ServiceClientOptions options;
         options.errors.cancelled = [] { return std::make_exception_ptr(StateError(u"the call was cancelled"_qs)); };
-        options.errors.abortedInFlight = [](std::exception_ptr cause) {
+        options.errors.transport = [](std::exception_ptr cause) {
             return std::make_exception_ptr(StateError(u"torn off: "_qs + transportFailureText(cause)));
         };
+        options.errors.abortInFlightIsTransport = true;
         ServiceClient client(endpoint, clock, options);
         scriptReplies({Reply::stall});
         auto torn = start(client.send(get()));
