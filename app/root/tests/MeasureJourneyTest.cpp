@@ -65,12 +65,12 @@ constexpr double kSofiaLng = 23.3218675;
 constexpr double kPlovdivLat = 42.1354;
 constexpr double kPlovdivLng = 24.7453;
 
-// The truck (RangeGPS vehicle 1001) stands at `lat`, `lng` now, as the provider answers every
-// position request from here on, the server's and the window's; the account's other vehicle
-// stands in Varna.
-void truckAt(RealApp& app, double lat, double lng)
+// The truck (RangeGPS vehicle 1001) stands at `lat`, `lng`, seen there `secondsAgo`, as the
+// provider answers every position request from here on, the server's and the window's; the
+// account's other vehicle stands in Varna.
+void truckAt(RealApp& app, double lat, double lng, qint64 secondsAgo = 0)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = QDateTime::currentSecsSinceEpoch() - secondsAgo;
     app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(quorvane::testing::RangeGpsFake::kUser),
         quorvane::testing::RangeGpsFake::positionsAnswer(
             {{QStringLiteral("1001"), lat, lng, now}, {QStringLiteral("1003"), 43.2141, 27.9147, now}}));
@@ -354,6 +354,51 @@ void theActualsOnTheDetail(RealApp& app, const QString& number)
         QRegularExpression(QStringLiteral("^\"\\d+\\.\\d L/100 km\""))});
 }
 
+// The texts the window shows after `label`, `count` of them; fewer when the label does not show.
+QStringList shownAfterLabel(const RealApp& app, const QString& label, qsizetype count)
+{
+    const QStringList texts = app.visibleTexts();
+    const qsizetype at = texts.indexOf(label);
+    return at < 0 ? QStringList() : texts.mid(at + 1, count);
+}
+
+// Back on the Transport dashboard, the completed order is compared on the distance card: the
+// period's line and the truck's show planned and actual kilometres, their difference and the
+// order counted as compared; the order's detail, opened again, shows the same figures.
+void theDistanceCardCompares(RealApp& app, const QString& number)
+{
+    using quorvane::testing::shownAfter;
+    app.click(QStringLiteral("Транспорт"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Планирано и изминато разстояние"), kSlow)) << shown(app).toStdString();
+    const QString total = QStringLiteral("Общо за периода");
+    app.scrollIntoView(app.find(total));
+    const bool compared = QTest::qWaitFor([&] { return shownAfterLabel(app, total, 4).contains(QStringLiteral("1/1")); }, kSlow);
+    app.screenshot(QStringLiteral("distance-card-bg"));
+    ASSERT_TRUE(compared) << shown(app).toStdString();
+    quorvane::testing::expectBulgarianOnly(app);
+    const QStringList line = shownAfterLabel(app, total, 4);
+    ASSERT_EQ(line.size(), 4) << shown(app).toStdString();
+    EXPECT_EQ(line[3], QStringLiteral("1/1")) << line.join(u'|').toStdString();
+    const std::optional<double> planned = shownNumber(line[0]);
+    const std::optional<double> actual = shownNumber(line[1]);
+    const std::optional<double> difference = shownNumber(line[2]);
+    ASSERT_TRUE(planned && actual && difference) << line.join(u'|').toStdString();
+    EXPECT_GT(*actual, 0.0);
+    EXPECT_NEAR(*difference, *actual - *planned, 0.011) << line.join(u'|').toStdString();
+    // The truck's line holds the one order: the same figures.
+    EXPECT_EQ(shownAfterLabel(app, QStringLiteral("CA 1234 AB"), 4), line) << shown(app).toStdString();
+
+    quorvane::testing::openTheOrderInBulgarian(app, number);
+    const auto detailShows = [&](const QString& label, double figure) {
+        const std::optional<double> shownFigure = shownNumber(shownAfter(app, label));
+        return shownFigure && std::abs(*shownFigure - figure) < 0.011;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return detailShows(QStringLiteral("Реални км"), *actual); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(detailShows(QStringLiteral("Планирани км"), *planned)) << shown(app).toStdString();
+    EXPECT_TRUE(detailShows(QStringLiteral("Отклонение"), *difference)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("detail-compared-bg"));
+}
+
 // The history's period sheet, from the card over the narrow screen: `preset` chosen in the period's
 // box, which shows `before`, and applied.
 void historyOf(RealApp& app, const QString& before, const QString& preset, const QString& shot = {})
@@ -430,7 +475,9 @@ void walk(RealApp& app)
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
-    truckAt(app, kSofiaLat, kSofiaLng);
+    // Waiting at the loading for some minutes before the work order is written: the drive that
+    // follows is measured from its arrival there.
+    truckAt(app, kSofiaLat, kSofiaLng, 7 * 60);
     quorvane::testing::connectGps(app);
     QString number;
     workOrderForTheTruck(app, number);
@@ -440,6 +487,7 @@ void walk(RealApp& app)
     bulgarianOnTheWay(app, number);
     theUnloadingReached(app, number);
     theActualsOnTheDetail(app, number);
+    theDistanceCardCompares(app, number);
     theTrucksDayInHistory(app);
 }
 

@@ -37,4 +37,11 @@ const FutureProviderFamily<std::optional<TripActualDistanceResult>, QString> tri
         co_return *found;
     }};
 
+void renewTripGpsActuals(ProviderContainer& account, const QString& tripId)
+{
+    if (account.exists(tripGpsActualsCacheProvider))
+        account.read(tripGpsActualsCacheProvider).remove(tripGpsActualsKey(tripId));
+    account.invalidate(tripGpsActualsProvider(tripId));
+}
+
 } // namespace quorvane

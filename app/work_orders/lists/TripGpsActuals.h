@@ -30,4 +30,8 @@ QString tripGpsActualsKey(const QString& tripId);
 // Keyed by work-order id; none while there is no result for it.
 extern const FutureProviderFamily<std::optional<TripActualDistanceResult>, QString> tripGpsActualsProvider;
 
+// The work order's inputs changed (it was completed): its kept result is let go and whoever shows
+// it asks again, so that it is measured as the work order now stands.
+void renewTripGpsActuals(ProviderContainer& account, const QString& tripId);
+
 } // namespace quorvane

@@ -42,6 +42,7 @@ public:
             makeRoom();
         m_entries.insert(key, Entry{std::any(std::move(value)), m_clock.now().addSecs(lifetime.count())});
     }
+    void remove(const QString& key) { m_entries.remove(key); }
     void clear() { m_entries.clear(); }
     qsizetype size() const { return m_entries.size(); }
 

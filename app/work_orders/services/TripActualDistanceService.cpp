@@ -76,6 +76,8 @@ QCoro::Task<void> captureActualDistanceAfterCompletion(ProviderContainer& accoun
     }
     if (!alive)
         co_return;
+    // What was shown of the open work order was measured over its planned times.
+    renewTripGpsActuals(account, trip.id);
     invalidateWorkOrderListPages(account);
     refreshWorkOrderViews(account);
 }
