@@ -439,7 +439,9 @@ void theTrucksDayInHistory(RealApp& app)
         app.waitForAnswers(std::chrono::milliseconds(kSlow));
         const auto* map = app.window().findChild<GpsHistoryMap*>();
         ASSERT_NE(map, nullptr);
-        EXPECT_GE(map->journeyCount(), 1) << "no route drawn";
+        // The route is drawn once the map has laid the day's positions out, which a loaded machine
+        // may do a moment after the answers are in.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return map->journeyCount() >= 1; }, kSlow)) << "no route drawn";
         EXPECT_FALSE(app.shows(QStringLiteral("Грешка при зареждане на историята"))) << shown(app).toStdString();
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
         EXPECT_TRUE(app.shows(QStringLiteral("Детайлни периоди - ") + today + QStringLiteral(" (1 период)"))) << shown(app).toStdString();
