@@ -283,12 +283,7 @@ void theMolChanged(RealApp& app)
 void theMolHistory(RealApp& app)
 {
     messagesRead();
-    app.click(QStringLiteral("Finance"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Invoicing"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    quorvane::testing::enterByHand(app, QStringLiteral("Debit Invoice"),
-        QStringLiteral("How would you like to create the debit invoice?"), QStringLiteral("Create Debit Invoice"));
+    quorvane::testing::aFirstDebitInvoiceByHand(app);
     if (::testing::Test::HasFatalFailure())
         return;
     app.fill(QStringLiteral("Business"), QStringLiteral("Balkan"));

@@ -249,11 +249,7 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("default-tax-rate"));
 
-    app.click(QStringLiteral("Finance"));
-    app.click(QStringLiteral("Invoicing"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    quorvane::testing::enterByHand(app, QStringLiteral("Debit Invoice"),
-        QStringLiteral("How would you like to create the debit invoice?"), QStringLiteral("Create Debit Invoice"));
+    quorvane::testing::aFirstDebitInvoiceByHand(app);
     if (::testing::Test::HasFatalFailure())
         return;
     app.fill(QStringLiteral("Business"), QStringLiteral("Balkan Cargo OOD"));

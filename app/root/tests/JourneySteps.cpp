@@ -462,6 +462,16 @@ void enterByHand(RealApp& app, const QString& kind, const QString& question, con
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
 }
 
+void aFirstDebitInvoiceByHand(RealApp& app)
+{
+    app.click(QStringLiteral("Finance"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
+    enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
+        QStringLiteral("Create Debit Invoice"));
+}
+
 void chooseFile(RealApp& app, const QString& path)
 {
     ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow))

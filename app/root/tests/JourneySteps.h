@@ -197,6 +197,10 @@ void expectInPdf(const QString& path, const QStringList& parts);
 // the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
 void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor);
 
+// Finance, then Invoicing while the company has no invoice yet, then a debit invoice entered by
+// hand: ends in its editor.
+void aFirstDebitInvoiceByHand(RealApp& app);
+
 // Gmail connected in the personal settings, the user's browser standing in as the test: the
 // consent page approves at once and sends the browser back to the application's loopback port.
 // Ends on the personal profile, told that Gmail is connected.

@@ -126,12 +126,7 @@ void carrierAndContact(RealApp& app)
 // refused in words, one it knows fills in the client's name and address.
 void vatCheckOfAClient(RealApp& app)
 {
-    app.click(QStringLiteral("Finance"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow));
-    app.click(QStringLiteral("Invoicing"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    quorvane::testing::enterByHand(app, QStringLiteral("Debit Invoice"),
-        QStringLiteral("How would you like to create the debit invoice?"), QStringLiteral("Create Debit Invoice"));
+    quorvane::testing::aFirstDebitInvoiceByHand(app);
     if (::testing::Test::HasFatalFailure())
         return;
     // The message the search leaves: the ones before it gone first.
