@@ -301,10 +301,8 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     }
     auto* menuButton = iconToolButton(u"savedAssetMenu"_qs, materialIcon::moreVert, theme.scheme.onSurfaceVariant, QString(), box);
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    // The dots say that a menu opens, no arrow beside them; a row's button as small as its icon
-    // leaves the title the room the three columns give it.
-    menuButton->setStyleSheet(u"QToolButton { min-width: 24px; min-height: 24px; padding: 4px; }"
-                              " QToolButton::menu-indicator { image: none; width: 0; }"_qs);
+    // A row's button as small as its icon leaves the title the room the three columns give it.
+    fixToolButtonSize(menuButton, QSize(32, 32));
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(u"savedAssetMenuList"_qs);
     if (!row.isDefault) {
