@@ -377,15 +377,7 @@ QString aForwardedOrder(RealApp& app)
     EXPECT_TRUE(app.waitFor(QStringLiteral("Profit: 300.00 EUR"))) << shown(app).toStdString();
     app.waitForAnswers();
     app.screenshot(QStringLiteral("editor-forwarded"));
-    app.click(QStringLiteral("Create Work Order"));
-    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
-    EXPECT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    QString number;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
-        << shown(app).toStdString();
-    return number;
+    return quorvane::testing::createTheWorkOrder(app);
 }
 
 // Back on the carrier's profile: the order's truck and driver saved beside the ones added by hand.

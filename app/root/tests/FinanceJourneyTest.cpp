@@ -753,12 +753,9 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     quorvane::testing::watchMessages(&app.window());
 
     // The customer, from the dashboard's quick action.
-    app.click(QStringLiteral("Add Customer"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name")));
-    app.fill(QStringLiteral("Customer Name"), QStringLiteral("Balkan Cargo OOD"));
-    app.fill(QStringLiteral("Email"), QStringLiteral("office@balkancargo.bg"));
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::addCustomer(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("office@balkancargo.bg"));
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     aProFormaThenItsInvoice(app, desktop);
     anInvoiceInDollars(app, desktop);

@@ -312,7 +312,8 @@ void addCustomer(RealApp& app, const QString& name, const QString& email, const 
     ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name"))) << shown(app).toStdString();
     app.fill(QStringLiteral("Customer Name"), name);
     app.fill(QStringLiteral("Email"), email);
-    app.fill(QStringLiteral("VAT Number"), vatNumber);
+    if (!vatNumber.isEmpty())
+        app.fill(QStringLiteral("VAT Number"), vatNumber);
     app.click(QStringLiteral("Add"));
     // The form closes once the customer is saved (a refused value keeps it open).
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Customer Name"), kSlow)) << shown(app).toStdString();

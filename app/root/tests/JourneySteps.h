@@ -116,9 +116,9 @@ using VehicleChoices = QList<std::pair<QString, QString>>;
 void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
     const VehicleChoices& choices, const QString& shot = {});
 
-// A customer added from the dashboard's quick action with its name, e-mail and VAT number; ends
-// once the dashboard tells it added.
-void addCustomer(RealApp& app, const QString& name, const QString& email, const QString& vatNumber);
+// A customer added from the dashboard's quick action with its name, e-mail and VAT number (none
+// typed when empty); ends once the dashboard tells it added.
+void addCustomer(RealApp& app, const QString& name, const QString& email, const QString& vatNumber = {});
 
 // A driver or a truck a carrier sends, kept on the carrier's profile.
 struct CarrierDriver {

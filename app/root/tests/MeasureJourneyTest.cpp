@@ -172,13 +172,7 @@ void workOrderForTheTruck(RealApp& app, QString& number)
         }, kSlow)) << title.toStdString();
     }
     app.screenshot(QStringLiteral("editor-notifications-on"));
-    app.click(QStringLiteral("Create Work Order"));
-    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
-    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
-        << shown(app).toStdString();
+    number = quorvane::testing::createTheWorkOrder(app);
     app.screenshot(QStringLiteral("work-order-saved"));
 }
 

@@ -262,19 +262,6 @@ void placeStop(RealApp& app, const QString& activity, const QString& address, co
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
 }
 
-// Create Work Order in the editor of a new one, saved without assigning its goods when asked; the
-// `number` it was saved under.
-void createTheWorkOrder(RealApp& app, QString& number)
-{
-    app.click(QStringLiteral("Create Work Order"));
-    const auto savedOrAsked = [&] { return app.find(QStringLiteral("No assigned goods")) != nullptr || !app.find(QStringLiteral("Add Work Order")); };
-    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << shown(app).toStdString();
-    if (app.find(QStringLiteral("No assigned goods")))
-        app.click(QStringLiteral("Continue"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !(number = quorvane::testing::savedWorkOrderNumber(app)).isEmpty(); }, kSlow))
-        << shown(app).toStdString();
-}
-
 // The loading of the first activity set to today, a date without a time.
 void loadToday(RealApp& app)
 {
@@ -347,7 +334,7 @@ void baumitWorkOrder(RealApp& app, QString& number)
     EXPECT_TRUE(app.shows(QStringLiteral("Total price (EUR): 179.90 EUR"))) << shown(app).toStdString();
     app.scrollIntoView(app.find(QStringLiteral("Baumit billing price updated. Save the work order to keep the change.")));
     app.screenshot(QStringLiteral("baumit-work-order-priced"));
-    createTheWorkOrder(app, number);
+    number = quorvane::testing::createTheWorkOrder(app);
     app.screenshot(QStringLiteral("baumit-work-order-saved"));
 }
 
@@ -559,7 +546,7 @@ void austrotermWorkOrder(RealApp& app)
     app.click(QStringLiteral("Apply tariff"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): 210.00 EUR"), kSlow)) << shown(app).toStdString();
     QString number;
-    createTheWorkOrder(app, number);
+    number = quorvane::testing::createTheWorkOrder(app);
     app.screenshot(QStringLiteral("austroterm-work-order-saved"));
 }
 
