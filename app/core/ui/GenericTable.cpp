@@ -193,7 +193,7 @@ void GenericTable::buildView()
     m_selectAll = new QCheckBox(m_view->horizontalHeader()->viewport());
     m_selectAll->setObjectName(m_options.tableId + u"SelectAll"_qs);
     connect(m_selectAll, &QCheckBox::clicked, this, [this] { toggleSelectAll(); });
-    m_view->setColumnWidth(0, 36);
+    m_view->setColumnWidth(0, kCheckColumnWidth);
 }
 
 // The busy bar under the rows while more of them load.

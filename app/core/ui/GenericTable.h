@@ -148,6 +148,8 @@ public:
 
     // Every cell answers its row's id under this role, so a delegate can draw the row's own data.
     static constexpr int rowIdRole = Qt::UserRole + 1;
+    // The width of the check boxes' column at zoom 1.0, its header's select-all box included.
+    static constexpr int kCheckColumnWidth = 48;
 
     explicit GenericTable(Options options, QWidget* parent = nullptr);
     ~GenericTable() override;

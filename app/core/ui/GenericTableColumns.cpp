@@ -194,6 +194,7 @@ void GenericTable::applyZoom()
         m_view->setFont(scaled);
     }
     m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(m_options.rowHeight * zoom())));
+    m_view->setColumnWidth(0, int(std::lround(kCheckColumnWidth * zoom())));
     for (int i = 0; i < m_options.columns.size(); ++i) {
         m_view->setColumnWidth(i + 1, int(std::lround(columnWidth(m_options.columns[i].id) * zoom())));
     }

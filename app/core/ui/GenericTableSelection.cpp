@@ -10,6 +10,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <algorithm>
@@ -73,7 +76,18 @@ void GenericTable::placeSelectAll()
 {
     const QHeaderView* header = m_view->horizontalHeader();
     const QSize box = m_selectAll->sizeHint();
-    const int x = header->sectionViewportPosition(0) + (header->sectionSize(0) - box.width()) / 2;
+    // The header's box stands over the rows' boxes: its square where the style draws a row's tick
+    // in the same column (the header's viewport and the rows' share their left edge).
+    QStyleOptionViewItem cell;
+    cell.initFrom(m_view->viewport());
+    cell.rect = QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), m_view->verticalHeader()->defaultSectionSize());
+    cell.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect rowTick = m_view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, m_view);
+    QStyleOptionButton own;
+    own.initFrom(m_selectAll);
+    own.rect = QRect(QPoint(0, 0), box);
+    const QRect ownTick = m_selectAll->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &own, m_selectAll);
+    const int x = rowTick.left() - ownTick.left();
     m_selectAll->setGeometry(x, (header->height() - box.height()) / 2, box.width(), box.height());
 }
 

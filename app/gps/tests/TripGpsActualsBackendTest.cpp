@@ -40,7 +40,9 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/bulk/BulkWorkOrderService.h"
 #include "work_orders/services/TripActualDistanceService.h"
+#include "work_orders/services/WorkOrderStatusService.h"
 #include "testing/ExpectedWarnings.h"
 
 #include <QCoro/QCoroTimer>
@@ -764,44 +766,71 @@ TEST(TripGpsActualsBackend, OneWorkOrdersFigureIsMeasuredBeyondTheLookBackAndNot
 }
 
 // A work order's figure shown while it was on its way was measured from its planned loading to
-// that moment; once the order is completed it is measured over its arrivals, and what its detail
-// shows is that figure, the one the period's lists have, not the one kept from before.
+// that moment; once the order is completed, alone or with others from the list's selection, it is
+// measured over its arrivals, and what its detail shows is that figure, the one the period's lists
+// have, not the one kept from before.
 TEST(TripGpsActualsBackend, ACompletedWorkOrdersFigureIsMeasuredAgainNotTheOneKeptWhileItWasOnItsWay)
 {
-    ActualsAccount a;
-    const QDateTime sofia = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Sofia"));
-    const auto at = [&](int seconds) {
-        return sofia.addSecs(seconds).toString(u"yyyy-MM-ddTHH:mm:ss.000"_s).toStdString();
+    using Completion = std::function<void(ProviderContainer& account, const Trip& onTheWay)>;
+    const struct {
+        const char* how;
+        Completion complete;
+    } completions[] = {
+        {"one work order completed", [](ProviderContainer& account, const Trip& onTheWay) {
+             TripsRepository& trips = account.read(tripsRepositoryProvider);
+             const Trip completed = runTask(trips.completeTrip(onTheWay.id), 20s);
+             runTask(captureActualDistanceAfterCompletion(account, completed), 60s);
+         }},
+        {"the selection's status changed to completed", [](ProviderContainer& account, const Trip& onTheWay) {
+             // The services the capture reads, as the bulk action is handed them.
+             WorkOrderStatusService services;
+             services.tripsRepository = &account.read(tripsRepositoryProvider);
+             services.actualDistanceService = &account.read(tripActualDistanceServiceProvider);
+             services.gpsRouteRecorder = &account.read(tripGpsRouteRecorderProvider);
+             BulkItemWork capture = [&account, services](const Trip& completed) {
+                 return captureCompletedTripGpsActuals(account, services, completed);
+             };
+             const BulkOperationResult result = runTask(updateWorkOrderStatuses(*services.tripsRepository, {onTheWay},
+                                                            u"completed"_s, std::move(capture), account.lifetimeTicket()),
+                 60s);
+             ASSERT_EQ(result.succeeded, 1) << result.errors.join(u"; "_s).toStdString();
+         }},
     };
-    const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", at(-7200)}, {"timeType", "fixed"},
-                                        {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
-        Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", at(-1800)}, {"timeType", "fixed"}, {"address", "Plovdiv"},
-            {"lat", 42.1354}, {"lng", 24.7453}}});
-    const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, status, "
-                                       u"activities) values ($1, 'WO-60', $2, 'CB 4410 KT', 'in_progress', $3::jsonb) "
-                                       u"returning id::text"_s,
-        Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
-    ProviderContainer& account = *a.account;
-    // On its way: the odometer from the planned loading to now.
-    const std::optional<TripActualDistanceResult> onTheWay = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
-    ASSERT_TRUE(onTheWay);
-    ASSERT_EQ(onTheWay->status, TripActualDistanceStatus::available);
+    for (const auto& completion : completions) {
+        SCOPED_TRACE(completion.how);
+        ActualsAccount a;
+        const QDateTime sofia = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Sofia"));
+        const auto at = [&](int seconds) {
+            return sofia.addSecs(seconds).toString(u"yyyy-MM-ddTHH:mm:ss.000"_s).toStdString();
+        };
+        const Json stops = Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", at(-7200)},
+                                            {"timeType", "fixed"}, {"address", "Sofia"}, {"lat", 42.6977}, {"lng", 23.3219}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", at(-1800)}, {"timeType", "fixed"},
+                {"address", "Plovdiv"}, {"lat", 42.1354}, {"lng", 24.7453}}});
+        const QString trip = *a.seed.value(u"insert into public.trips (company_id, trip_number, truck_id, truck_plate_number, "
+                                           u"status, activities) values ($1, 'WO-60', $2, 'CB 4410 KT', 'in_progress', "
+                                           u"$3::jsonb) returning id::text"_s,
+            Json::array({a.company.toStdString(), a.truck.toStdString(), stops.dump()}));
+        ProviderContainer& account = *a.account;
+        // On its way: the odometer from the planned loading to now.
+        const std::optional<TripActualDistanceResult> onTheWay = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
+        ASSERT_TRUE(onTheWay);
+        ASSERT_EQ(onTheWay->status, TripActualDistanceStatus::available);
 
-    a.seed.exec(u"update public.trips set status = 'completed' where id = $1"_s, Json::array({trip.toStdString()}));
-    TripsRepository& trips = account.read(tripsRepositoryProvider);
-    trips.invalidateAll();
-    const Trip completed = *runTask(trips.fetchTrip(trip, true), 20s);
-    runTask(captureActualDistanceAfterCompletion(account, completed), 60s);
+        const Trip open = *runTask(account.read(tripsRepositoryProvider).fetchTrip(trip, true), 20s);
+        completion.complete(account, open);
+        EXPECT_EQ(a.row(u"select status from public.trips where id = $1"_s, trip).value("status", ""), "completed");
 
-    // The truck's history holds no arrival at its stops: the completed order has no GPS distance,
-    // in its detail as in the lists.
-    const TripActualDistanceResult listed = a.watch({trip}).value(trip);
-    EXPECT_EQ(listed.status, TripActualDistanceStatus::missingGpsData);
-    const std::optional<TripActualDistanceResult> shown = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->status, listed.status) << "the figure kept from its way";
-    EXPECT_EQ(shown->actual_distance_meters, listed.actual_distance_meters);
-    EXPECT_EQ(shown->query_start_at, listed.query_start_at);
+        // The truck's history holds no arrival at its stops: the completed order has no GPS
+        // distance, in its detail as in the lists.
+        const TripActualDistanceResult listed = a.watch({trip}).value(trip);
+        EXPECT_EQ(listed.status, TripActualDistanceStatus::missingGpsData);
+        const std::optional<TripActualDistanceResult> shown = runTask(readFuture(account, tripGpsActualsProvider(trip)), 60s);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->status, listed.status) << "the figure kept from its way";
+        EXPECT_EQ(shown->actual_distance_meters, listed.actual_distance_meters);
+        EXPECT_EQ(shown->query_start_at, listed.query_start_at);
+    }
 }
 
 // The result as a snapshot stores it and reads it back.

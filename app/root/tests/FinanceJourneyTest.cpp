@@ -38,6 +38,8 @@ using quorvane::testing::pdfText;
 using quorvane::testing::shown;
 using quorvane::testing::shownStartingWith;
 using quorvane::testing::tickInvoiceRow;
+using quorvane::testing::tickWorkOrders;
+using quorvane::testing::aWorkOrderOfToday;
 
 namespace {
 
@@ -445,35 +447,6 @@ void aProFormaFromTheTemplateInBulgarian(RealApp& app, const quorvane::testing::
 // dollars.
 constexpr int kInvoiceOfTheWorkOrders = 4;
 
-// A work order of today's from Sofia to Plovdiv for `customer`, on the fleet's truck, at `price`
-// in `currency` (the editor's own currency, EUR, or one picked instead); saved: its number, told
-// by the save's message (the one of an order saved `before` may still show).
-QString aWorkOrder(RealApp& app, const QString& customer, const QString& price, const QString& currency, const QStringList& before = {})
-{
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    app.click(QStringLiteral("Add"));
-    app.click(QStringLiteral("Create New Work Order"));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Search or type new Supplier name"));
-    app.clickItem(customer);
-    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
-    app.clickItem(QStringLiteral("CA 1234 AB"));
-    quorvane::testing::stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
-        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    if (currency != QStringLiteral("EUR")) {
-        app.click(QStringLiteral("EUR"));
-        app.clickItem(currency);
-    }
-    const QString total = QStringLiteral("Total price (%1)").arg(currency);
-    EXPECT_TRUE(app.waitFor(total, kSlow)) << shown(app).toStdString();
-    app.fill(total, price);
-    EXPECT_TRUE(app.waitFor(QStringLiteral("%1: %2.00 %3").arg(total, price, currency), kSlow)) << shown(app).toStdString();
-    return quorvane::testing::createTheWorkOrder(app, before);
-}
-
 // The work orders the invoice is made of, and those that cannot go on one invoice with them.
 struct WorkOrdersToInvoice {
     QString first;
@@ -483,16 +456,6 @@ struct WorkOrdersToInvoice {
     // The customer's, in zloty.
     QString inZloty;
 };
-
-// Ticks the list's rows of `numbers`: ends once the selection bar counts `selected`.
-void tickWorkOrders(RealApp& app, const QStringList& numbers, const QString& selected)
-{
-    for (const QString& number : numbers) {
-        quorvane::testing::tickInvoiceRow(app, number);
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    }
-    ASSERT_TRUE(app.waitFor(selected, kSlow)) << shown(app).toStdString();
-}
 
 // The selection bar's ✕: ends once the bar has gone.
 void clearTheSelection(RealApp& app)
@@ -655,15 +618,15 @@ void invoicingFromTheWorkOrders(RealApp& app, const quorvane::testing::UrlCaptur
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    orders.first = aWorkOrder(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1000"), QStringLiteral("EUR"));
+    orders.first = aWorkOrderOfToday(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1000"), QStringLiteral("EUR"));
     ASSERT_FALSE(::testing::Test::HasFailure());
     app.screenshot(QStringLiteral("work-order-saved"));
-    orders.second = aWorkOrder(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1500"), QStringLiteral("EUR"), {orders.first});
+    orders.second = aWorkOrderOfToday(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1500"), QStringLiteral("EUR"), {orders.first});
     ASSERT_FALSE(::testing::Test::HasFailure());
-    orders.otherCustomers = aWorkOrder(app, QStringLiteral("Trans Express EOOD"), QStringLiteral("800"), QStringLiteral("EUR"),
+    orders.otherCustomers = aWorkOrderOfToday(app, QStringLiteral("Trans Express EOOD"), QStringLiteral("800"), QStringLiteral("EUR"),
         {orders.first, orders.second});
     ASSERT_FALSE(::testing::Test::HasFailure());
-    orders.inZloty = aWorkOrder(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("4200"), QStringLiteral("PLN"),
+    orders.inZloty = aWorkOrderOfToday(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("4200"), QStringLiteral("PLN"),
         {orders.first, orders.second, orders.otherCustomers});
     ASSERT_FALSE(::testing::Test::HasFailure());
     theWorkOrdersDone(app, orders);

@@ -1,5 +1,6 @@
 #include "JourneySteps.h"
 
+#include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
@@ -34,6 +35,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <vector>
 
 namespace quorvane::testing {
 
@@ -581,6 +583,60 @@ void tickInvoiceRow(RealApp& app, const QString& number)
     option.widget = table;
     const QRect box = table->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, table);
     app.click(table->viewport(), box.center());
+}
+
+QHash<int, QStringList> spreadsheetRows(const QString& path)
+{
+    QHash<int, QStringList> rows;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(file.readAll());
+    EXPECT_EQ(sheets.size(), 1u) << path.toStdString();
+    if (sheets.size() != 1)
+        return rows;
+    for (const SpreadsheetReadCell& cell : sheets.front().cells) {
+        QStringList& row = rows[cell.row];
+        if (row.size() <= cell.column)
+            row.resize(cell.column + 1);
+        row[cell.column] = cell.text;
+    }
+    return rows;
+}
+
+void tickWorkOrders(RealApp& app, const QStringList& numbers, const QString& selected)
+{
+    for (const QString& number : numbers) {
+        tickInvoiceRow(app, number);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    ASSERT_TRUE(app.waitFor(selected, kSlow)) << shown(app).toStdString();
+}
+
+QString aWorkOrderOfToday(RealApp& app, const QString& customer, const QString& price, const QString& currency,
+    const QStringList& before)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(customer);
+    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
+    app.clickItem(QStringLiteral("CA 1234 AB"));
+    stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
+        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    if (currency != QStringLiteral("EUR")) {
+        app.click(QStringLiteral("EUR"));
+        app.clickItem(currency);
+    }
+    const QString total = QStringLiteral("Total price (%1)").arg(currency);
+    EXPECT_TRUE(app.waitFor(total, kSlow)) << shown(app).toStdString();
+    app.fill(total, price);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("%1: %2.00 %3").arg(total, price, currency), kSlow)) << shown(app).toStdString();
+    return createTheWorkOrder(app, before);
 }
 
 void openRowMenu(RealApp& app, const QString& text)

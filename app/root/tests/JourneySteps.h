@@ -3,6 +3,7 @@
 
 #include "RealApp.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,10 @@ void walkThrough(RealApp& app, const std::function<void()>& walk);
 
 // The text of a PDF file, through poppler; empty when it cannot be read.
 QString pdfText(const QString& path);
+
+// The cells' texts of the one sheet of the spreadsheet at `path`, each row's by column, keyed by
+// row (0 the first); empty (and a failed check) when it cannot be read or holds no single sheet.
+QHash<int, QStringList> spreadsheetRows(const QString& path);
 
 // Waits for the application to open one more local file than `before` on the desktop; its path
 // (empty when none opened in time), with `before` moved past it.
@@ -212,6 +217,17 @@ QTableView* invoiceTable(const RealApp& app);
 // Ticks the box at the start of the invoice list's row that shows `number`, brought up with the
 // wheel first when it is below the shown part of the list.
 void tickInvoiceRow(RealApp& app, const QString& number);
+
+// Ticks the shown table's rows of `numbers` (tickInvoiceRow): ends once the selection bar counts
+// `selected`.
+void tickWorkOrders(RealApp& app, const QStringList& numbers, const QString& selected);
+
+// A work order of today's from Sofia to Plovdiv for `customer` (added before), on the fleet's truck
+// "CA 1234 AB", at `price` in `currency` (the editor's own currency, EUR, or one picked instead),
+// begun from Transport, Work Orders and Add; saved: its number, as createTheWorkOrder gives it
+// (the message of an order saved `before` may still show).
+QString aWorkOrderOfToday(RealApp& app, const QString& customer, const QString& price, const QString& currency,
+    const QStringList& before = {});
 
 // The menu of the shown table's row that shows `text`, opened with a click of the right button on
 // the row (brought up with the wheel first when it is below the shown part): ends once it shows.

@@ -7,7 +7,6 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
-#include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
@@ -17,7 +16,6 @@
 #include <QHash>
 #include <QDate>
 #include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <QPointer>
 #include <QUrl>
@@ -535,18 +533,8 @@ void theList(RealApp& app, const quorvane::testing::UrlCapture& desktop, const Q
     const QString workbook = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(workbook.endsWith(QStringLiteral(".xlsx"))) << workbook.toStdString() << "\n" << shown(app).toStdString();
     app.screenshot(QStringLiteral("list-exported"));
-    QFile file(workbook);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(file.readAll());
-    ASSERT_FALSE(sheets.empty());
     // One row a shown order under the headings, with its customer, currency, price and distance.
-    QHash<int, QStringList> rows;
-    for (const SpreadsheetReadCell& cell : sheets.front().cells) {
-        QStringList& row = rows[cell.row];
-        if (row.size() <= cell.column)
-            row.resize(cell.column + 1);
-        row[cell.column] = cell.text;
-    }
+    const QHash<int, QStringList> rows = quorvane::testing::spreadsheetRows(workbook);
     ASSERT_EQ(rows.size(), 4) << "the headings and three orders";
     EXPECT_EQ(rows[0].mid(0, 2), (QStringList{QStringLiteral("Work Order Number"), QStringLiteral("Customer")}));
     const auto rowOf = [&](const QString& wo) {

@@ -6,6 +6,7 @@
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/bulk/StoredDocumentRemover.h"
+#include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/services/TripActualDistanceService.h"
 
 namespace quorvane {
@@ -28,18 +29,23 @@ const Provider<WorkOrderStatusService> workOrderStatusServiceProvider{"workOrder
         return bundle;
     }};
 
-QCoro::Task<void> captureCompletedTripGpsActuals(WorkOrderStatusService services, Trip trip)
+QCoro::Task<void> captureCompletedTripGpsActuals(ProviderContainer& account, WorkOrderStatusService services, Trip trip)
 {
-    if (!services.actualDistanceService || !services.gpsRouteRecorder)
-        co_return;
-    try {
-        QCoro::Task<TripActualDistanceResult> resolving = services.actualDistanceService->resolveForTrip(trip);
-        const TripActualDistanceResult result = co_await std::move(resolving);
-        QCoro::Task<void> recording = services.gpsRouteRecorder->recordRoute(trip, result.query_end_at, result.query_start_at);
-        co_await std::move(recording);
-    } catch (...) {
-        // A distance or route that could not be had leaves the status change as it is.
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    if (services.actualDistanceService && services.gpsRouteRecorder) {
+        try {
+            QCoro::Task<TripActualDistanceResult> resolving = services.actualDistanceService->resolveForTrip(trip);
+            const TripActualDistanceResult result = co_await std::move(resolving);
+            QCoro::Task<void> recording =
+                services.gpsRouteRecorder->recordRoute(trip, result.query_end_at, result.query_start_at);
+            co_await std::move(recording);
+        } catch (...) {
+            // A distance or route that could not be had leaves the status change as it is.
+        }
     }
+    // What was shown of the open work order was measured over its planned times.
+    if (alive)
+        renewTripGpsActuals(account, trip.id);
 }
 
 } // namespace quorvane

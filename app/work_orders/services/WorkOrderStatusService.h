@@ -42,8 +42,10 @@ struct WorkOrderStatusService {
 // Made anew whenever one of its services is; the language is the one in effect then.
 extern const Provider<WorkOrderStatusService> workOrderStatusServiceProvider;
 
-// After a bulk change completed the work order: its GPS actual distance resolved and its route
-// recorded for the result's window. Never throws: the completion stands whatever this does.
-QCoro::Task<void> captureCompletedTripGpsActuals(WorkOrderStatusService services, Trip trip);
+// After a bulk change completed the work order: its GPS actual distance resolved, its route
+// recorded for the result's window, and the figure kept of it while it was open let go in
+// `account` (renewTripGpsActuals), so that its detail measures it as it now stands. Never throws:
+// the completion stands whatever this does.
+QCoro::Task<void> captureCompletedTripGpsActuals(ProviderContainer& account, WorkOrderStatusService services, Trip trip);
 
 } // namespace quorvane

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 #include <QHeaderView>
@@ -758,6 +759,40 @@ TEST(GenericTableTest, TheSelectAllBoxSelectsOrClearsTheShownRows)
             EXPECT_TRUE(asked->second);
             EXPECT_EQ(table.selectedIds(), c.after);
         }
+    }
+}
+
+// The select-all box stands in the header straight over the rows' boxes, at every zoom, in a
+// column 48 wide at zoom 1.0: a click where the rows' boxes line up ticks them all.
+TEST(GenericTableTest, TheSelectAllBoxStandsOverTheRowsBoxes)
+{
+    for (const double zoom : {1.0, 0.6, 1.2}) {
+        SCOPED_TRACE(zoom);
+        testing::MemoryPreferenceStore preferences;
+        GenericTable table(options(preferences, false));
+        showCities(table, QSize(600, 400));
+        table.setZoom(zoom, false);
+        QTableView* view = table.view();
+        QApplication::processEvents();
+        EXPECT_EQ(view->columnWidth(0), int(std::lround(48 * zoom)));
+
+        auto* box = table.findChild<QCheckBox*>(u"city_tableSelectAll"_qs);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        QStyleOptionButton button;
+        button.initFrom(box);
+        button.rect = box->rect();
+        const QRect headerTick = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &button, box);
+        const QPoint rowTick = checkBoxCenter(view, 0);
+        const int headerTickX = box->mapTo(view, headerTick.center()).x();
+        const int rowTickX = view->viewport()->mapTo(view, rowTick).x();
+        EXPECT_EQ(headerTickX, rowTickX) << "the header's box " << headerTickX << ", the rows' " << rowTickX;
+
+        // The click lands where the rows' boxes line up, across the header's middle.
+        const QPoint aimed = box->mapFromGlobal(view->viewport()->mapToGlobal(rowTick));
+        ASSERT_TRUE(box->rect().contains(aimed.x(), box->height() / 2)) << aimed.x() << " beside the header's box";
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(aimed.x(), box->height() / 2));
+        EXPECT_EQ(table.selectedIds().size(), kCities.size()) << "the click above the rows' boxes missed the header's";
     }
 }
 

@@ -339,7 +339,9 @@ QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip>
     // The services are the ones in effect when the change starts, for every work order of it.
     const WorkOrderStatusService services = account->read(workOrderStatusServiceProvider);
     Operation operation = [account, services, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
-        BulkItemWork capture = [services](const Trip& completed) { return captureCompletedTripGpsActuals(services, completed); };
+        BulkItemWork capture = [account, services](const Trip& completed) {
+            return captureCompletedTripGpsActuals(*account, services, completed);
+        };
         // The services are the account's: once it ended no further work order is written.
         const std::optional<AsyncGuard::Ticket> owner = account->lifetimeTicket();
         return updateWorkOrderStatuses(*services.tripsRepository, trips, newStatus, std::move(capture), owner);
