@@ -87,6 +87,31 @@ TEST(MaintenanceHistoryViewTest, ChipsDateRangeCategoryChipsAndFuelFigures)
         QString::fromUtf8("Пълно обслужване"));
     EXPECT_EQ(maintenanceHistoryCategoryChip(u"Tolls"_qs, u"A4 toll"_qs, Language::bulgarian), u"Tolls"_qs) << "a company's own name";
 
+    // A record named by its stored type alone reads as the type; a custom name and an invoice line
+    // as they are.
+    struct TitleCase {
+        VehicleMaintenanceHistorySource source;
+        QString description;
+        std::optional<QString> category;
+        Language language;
+        QString title;
+    };
+    const TitleCase titles[] = {
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"oil_change"_qs, u"oil_change"_qs, Language::english, u"Oil change"_qs},
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"full_service"_qs, u"full_service"_qs, Language::bulgarian,
+            QString::fromUtf8("Пълно обслужване")},
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"Tachograph check"_qs, u"custom"_qs, Language::english, u"Tachograph check"_qs},
+        {VehicleMaintenanceHistorySource::expenseInvoice, u"oil_change"_qs, u"oil_change"_qs, Language::english, u"oil_change"_qs},
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"lube"_qs, u"lube"_qs, Language::english, u"lube"_qs},
+    };
+    for (const TitleCase& c : titles) {
+        VehicleHistoryEntry entry;
+        entry.source = c.source;
+        entry.description = c.description;
+        entry.category = c.category;
+        EXPECT_EQ(maintenanceHistoryTitle(entry, c.language), c.title) << c.description.toStdString();
+    }
+
     const FuelEntryFigures priced = fuelEntryFigures(fuelLine(40, 1.23456, 49.38, u"EUR"_qs));
     EXPECT_EQ(priced.litres, u"40.000 L"_qs);
     EXPECT_EQ(priced.netPrice, u"1.234560 EUR/L"_qs);
