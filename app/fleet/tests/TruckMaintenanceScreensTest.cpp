@@ -28,6 +28,8 @@
 #include <QUrlQuery>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace quorvane {
 namespace fleettest {
 namespace {
@@ -982,6 +984,36 @@ TEST_F(TruckMaintenanceScreensTest, ThePageShowsTheTrucksOwnServiceDueItems)
     EXPECT_TRUE(child<QLabel>(page, "nextFullServiceKilometres")->text().contains(expected)
         || child<QLabel>(page, "nextFullServiceKilometres")->text().contains(u"overdue"_qs))
         << child<QLabel>(page, "nextFullServiceKilometres")->text().toStdString();
+}
+
+// The wide page's Maintenance tab tells every schedule as it stands, not only the full service,
+// and records from its panel as from the card.
+TEST_F(TruckMaintenanceScreensTest, TheWideMaintenanceTabShowsEveryScheduleAndRecordsFromItsPanel)
+{
+    const Truck truck = storedTruck(u"CB 7400 KX"_qs, 120000);
+    seed.exec(u"insert into public.maintenance_schedules (company_id, truck_id, maintenance_type, interval_km, is_active, "
+              "reminders_enabled) values ($1, $2, 'oil_change', 15000, true, true)"_qs,
+        nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()}));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    QStringList cards;
+    ASSERT_TRUE(eventually([&] {
+        cards.clear();
+        for (QLabel* title : page->findChildren<QLabel*>(u"maintenanceWarningTitle"_qs))
+            if (title->isVisibleTo(page))
+                cards.append(title->text() + u" | "_qs + title->parentWidget()->findChild<QLabel*>(u"maintenanceWarningDescription"_qs)->text());
+        return cards.size() == 2;
+    })) << cards.join(u", "_qs).toStdString();
+    // Never done, both are due from the start: the oil change at 15,000 km, the full service at 25,000.
+    EXPECT_TRUE(cards.contains(u"Oil change | Overdue by 105000 km"_qs)) << cards.join(u", "_qs).toStdString();
+    EXPECT_TRUE(std::any_of(cards.begin(), cards.end(), [](const QString& c) { return c.startsWith(u"Full Service | Overdue by 95000 km"_qs); }))
+        << cards.join(u", "_qs).toStdString();
+
+    QTest::mouseClick(child<QPushButton>(page, "maintenanceStatusRecord"), Qt::LeftButton);
+    auto* editor = openDialog<MaintenanceRecordEditorDialog>("maintenanceRecordEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(child<QLineEdit>(editor, "maintenanceRecordOdometer")->text(), u"120000"_qs);
+    QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogCancel"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !editor->isVisible(); }));
 }
 
 } // namespace
