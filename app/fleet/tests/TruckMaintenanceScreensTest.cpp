@@ -719,6 +719,26 @@ TEST_F(TruckMaintenanceScreensTest, AnOperationDialogIsAsTallAsItsFields)
     }
 }
 
+TEST_F(TruckMaintenanceScreensTest, TheAvailabilityDialogGrowsForTheExpectedReturnItShowsOutOfService)
+{
+    const Truck truck = storedTruck(u"CB 7460 KX"_qs, 50000);
+    QWidget* page = show(new QWidget, false, Language::english, QSize(1100, 900));
+    auto* dialog = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::availability, std::nullopt,
+        std::nullopt, page);
+    dialog->show();
+    QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    auto* availability = child<QComboBox>(dialog, "fleet-operation-availability");
+    availability->setCurrentIndex(availability->findData(int(FleetAvailability::inWorkshop)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(child<QWidget>(dialog, "fleetOperationExpectedReturn")->isVisibleTo(dialog));
+    EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() == 0; })) << "the expected return and the rule under it shown";
+    const int lines = child<QPlainTextEdit>(dialog, "fleet-operation-reason")->fontMetrics().lineSpacing() * 2;
+    EXPECT_GE(child<QPlainTextEdit>(dialog, "fleet-operation-reason")->viewport()->height(), lines) << "the reason keeps its two lines";
+    delete dialog;
+}
+
 TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)
 {
     const Truck truck = storedTruck(u"CB 7500 KX"_qs, 50000);
