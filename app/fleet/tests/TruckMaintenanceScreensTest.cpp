@@ -8,6 +8,7 @@
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/tests/GpsDayHistoryFakes.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -1034,6 +1035,30 @@ TEST_F(TruckMaintenanceScreensTest, TheWideMaintenanceTabShowsEveryScheduleAndRe
     EXPECT_EQ(child<QLineEdit>(editor, "maintenanceRecordOdometer")->text(), u"120000"_qs);
     QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogCancel"), Qt::LeftButton);
     EXPECT_TRUE(eventually([&] { return !editor->isVisible(); }));
+}
+
+// The truck's page opened again in Bulgarian on its overview, its history's first page still held
+// from the first visit: the Maintenance tab's history speaks the page's language from the start.
+TEST_F(TruckMaintenanceScreensTest, TheHistoryOfAPageOpenedAgainSpeaksItsLanguage)
+{
+    const Truck truck = storedTruck(u"CB 7470 KX"_qs, 50000);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::bulgarian, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
+    delete page;
+
+    page = show(new TruckDetailsScreen(context(), truck.id, u"overview"_qs), false, Language::bulgarian, QSize(1100, 900));
+    auto* tabs = child<FleetSectionTabBar>(page, "truckSection");
+    ASSERT_TRUE(eventually([&] { return tabs->button(1) && tabs->button(1)->isVisibleTo(page); }));
+    QTest::mouseClick(tabs->button(1), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
+    // What a rebuild let go of is gone first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryTitle")->text(), QString::fromUtf8("История на поддръжката"));
+    QStringList english;
+    for (QLabel* label : history(page)->findChildren<QLabel*>())
+        if (label->text() == u"No maintenance records yet"_qs || label->text() == u"Maintenance History"_qs)
+            english.append(label->text());
+    EXPECT_TRUE(english.isEmpty()) << english.join(u", "_qs).toStdString();
 }
 
 } // namespace

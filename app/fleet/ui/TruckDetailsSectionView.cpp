@@ -372,7 +372,9 @@ void TruckDetailsSectionView::updateSections()
     }
     if (m_historyColumn && m_account && m_maintenance) {
         if (!m_history) {
-            m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *m_data.truck);
+            // Made in its place: what it writes as it is made (a first page already held) is in
+            // the page's language.
+            m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *m_data.truck, m_historyColumn->parentWidget());
             m_historyColumn->insertWidget(m_historyColumn->indexOf(m_status ? static_cast<QWidget*>(m_status) : m_service) + 1, m_history);
         } else {
             m_history->setTruck(*m_data.truck);
