@@ -12,6 +12,8 @@
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckDocuments.h"
+#include "fleet/ui/inspector/VehicleInspector.h"
+#include "fleet/ui/inspector/VehicleSystemsPanel.h"
 #include "fleet/ui/maintenance/FleetOperationDialog.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
@@ -1059,6 +1061,21 @@ TEST_F(TruckMaintenanceScreensTest, TheHistoryOfAPageOpenedAgainSpeaksItsLanguag
         if (label->text() == u"No maintenance records yet"_qs || label->text() == u"Maintenance History"_qs)
             english.append(label->text());
     EXPECT_TRUE(english.isEmpty()) << english.join(u", "_qs).toStdString();
+}
+
+// The same for the 3D model tab: its systems panel, made once the truck is read, speaks the page's
+// language.
+TEST_F(TruckMaintenanceScreensTest, TheSystemsPanelOfAPageInBulgarianSpeaksItsLanguage)
+{
+    const Truck truck = storedTruck(u"CB 7480 KX"_qs, 50000);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"overview"_qs), false, Language::bulgarian, QSize(1100, 900));
+    auto* tabs = child<FleetSectionTabBar>(page, "truckSection");
+    ASSERT_TRUE(eventually([&] { return tabs->button(2) && tabs->button(2)->isVisibleTo(page); }));
+    QTest::mouseClick(tabs->button(2), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return page->findChild<QLabel*>(u"vehicleSystemsTitle"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(page, "vehicleSystemsTitle")->text(), QString::fromUtf8("Системи на автомобила"));
+    // Its inspector's reads answered before the page goes.
+    ASSERT_TRUE(eventually([&] { return !page->findChild<VehicleSystemsPanel*>()->inspector()->isLoading(); }));
 }
 
 } // namespace

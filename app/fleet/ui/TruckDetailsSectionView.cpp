@@ -364,7 +364,7 @@ void TruckDetailsSectionView::updateSections()
     if (m_modelColumn && m_account) {
         if (!m_systems) {
             m_systems = new VehicleSystemsPanel(*m_account, *m_data.truck,
-                [this](const VehicleComponentCatalogEntry& entry) { recordServiceForEntry(entry); });
+                [this](const VehicleComponentCatalogEntry& entry) { recordServiceForEntry(entry); }, m_modelColumn->parentWidget());
             m_modelColumn->insertWidget(0, m_systems);
         } else {
             m_systems->setTruck(*m_data.truck);
