@@ -414,7 +414,7 @@ NextServiceDue computeNextDue(const MaintenanceSchedule& schedule, const QDate& 
     return due;
 }
 
-QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QList<Truck> trucks)
+QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QList<Truck> trucks, QHash<QString, double> odometerByTruckId)
 {
     if (trucks.isEmpty())
         co_return QList<ServiceDueSummary>{};
@@ -426,7 +426,7 @@ QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QLi
     const Clock& clock = m_clock;
     const MaintenanceBundle bundle = co_await m_service.loadForTrucks(sorted);
     const QDate today = clock.now().toDateTime().toLocalTime().date();
-    co_return buildFleetMaintenanceRows(trucks, bundle, nullptr, today);
+    co_return buildFleetMaintenanceRows(trucks, bundle, odometerByTruckId.isEmpty() ? nullptr : &odometerByTruckId, today);
 }
 
 } // namespace quorvane

@@ -189,8 +189,9 @@ NextServiceDue computeNextDue(const MaintenanceSchedule& schedule, const QDate& 
 class MaintenanceAlertService {
 public:
     MaintenanceAlertService(MaintenanceService& service, const Clock& clock) : m_service(service), m_clock(clock) {}
-    // The service-due summaries of the vehicles, the most urgent first.
-    QCoro::Task<QList<ServiceDueSummary>> loadSummaries(QList<Truck> trucks);
+    // The service-due summaries of the vehicles, the most urgent first; a vehicle's odometer in
+    // `odometerByTruckId` (its GPS reading) comes before the one stored with it.
+    QCoro::Task<QList<ServiceDueSummary>> loadSummaries(QList<Truck> trucks, QHash<QString, double> odometerByTruckId = {});
 
 private:
     // The clock lives as long as the application: a summary takes it into its frame before it waits.

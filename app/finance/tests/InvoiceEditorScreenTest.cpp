@@ -1566,6 +1566,10 @@ TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
     EXPECT_EQ(page->fields().lineItems[0].itemType, std::optional(u"Fuel"_s));
     EXPECT_EQ(page->fields().lineItems[0].quantityType, InvoiceQuantityType::litres);
     EXPECT_EQ(picker->input()->text(), u"Fuel"_s);
+    // A chosen name longer than the narrow column shows from its start ("Full Servi", not "ull Service").
+    picker->choose(u"Full Service"_s);
+    EXPECT_EQ(picker->input()->text(), u"Full Service"_s);
+    EXPECT_EQ(picker->input()->cursorPosition(), 0);
 
     picker->chooseEdit();
     QDialog* dialog = nullptr;

@@ -232,8 +232,10 @@ InvoiceCategoryPicker::InvoiceCategoryPicker(ProviderContainer& account, std::op
     row->setContentsMargins(0, 0, 0, 0);
     m_input = new QLineEdit(this);
     m_input->setObjectName(u"invoiceCategoryInput"_s);
-    if (m_current)
+    if (m_current) {
         m_input->setText(localizeCostCategoryName(AppStrings::of(parent ? parent : this).language(), *m_current));
+        m_input->setCursorPosition(0);
+    }
     auto* arrow = m_input->addAction(QIcon(), QLineEdit::TrailingPosition);
     arrow->setText(QString(QChar(materialIcon::arrowDropDown)));
     row->addWidget(m_input);
@@ -309,6 +311,8 @@ void InvoiceCategoryPicker::choose(const QString& storedName)
 {
     hideMenu();
     m_input->setText(localizeCostCategoryName(AppStrings::of(this).language(), storedName));
+    // A name longer than the column shows from its start.
+    m_input->setCursorPosition(0);
     m_input->clearFocus();
     const QString value = itemTypeForPaymentType(storedName, m_paymentType);
     m_current = value;

@@ -33,7 +33,13 @@ QCoro::Task<QList<ServiceDueSummary>> loadFleetMaintenanceRows(Ref ref)
         if (isTruck(vehicle))
             trucks.append(vehicle);
     }
-    co_return co_await service.loadSummaries(trucks);
+    // A linked truck is judged by its GPS odometer, as its row shows it.
+    QHash<QString, double> odometers;
+    for (const FleetVehicleRow& row : ref.watch(fleetVehicleRowsProvider)) {
+        if (const std::optional<double> km = row.currentOdometerKm())
+            odometers.insert(row.truck.id, *km);
+    }
+    co_return co_await service.loadSummaries(trucks, std::move(odometers));
 }
 
 QCoro::Task<TruckViewModel> loadTruckMaintenanceWarnings(Ref ref, QString truckId)

@@ -42,7 +42,7 @@ QString typeTitle(MaintenanceType type)
 
 QString wholeKm(double km)
 {
-    return QString::number(qint64(std::trunc(km)));
+    return QString::number(std::llround(km));
 }
 
 } // namespace

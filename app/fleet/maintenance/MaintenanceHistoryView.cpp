@@ -2,6 +2,8 @@
 
 #include "core/shell/CommonTexts.h"
 #include "domain/catalogue/CostCategoryLabels.h"
+#include "domain/catalogue/FleetEnums.h"
+#include "fleet/logic/MaintenanceLabels.h"
 
 #include <QLocale>
 
@@ -60,6 +62,14 @@ QString maintenanceHistoryDateRange(const QList<VehicleHistoryEntry>& entries, L
     const QString first = monthYear(entries.first().occurredAt, language);
     const QString last = monthYear(entries.last().occurredAt, language);
     return first == last ? first : first + u" - "_qs + last;
+}
+
+QString maintenanceHistoryTitle(const VehicleHistoryEntry& entry, Language language)
+{
+    if (entry.source != VehicleMaintenanceHistorySource::maintenanceRecord || entry.description != entry.category.value_or(QString()))
+        return entry.description;
+    const std::optional<MaintenanceType> type = enumFromStored<MaintenanceType>(entry.description);
+    return type ? maintenanceTypeLabel(language, *type) : entry.description;
 }
 
 std::optional<QString> maintenanceHistoryCategoryChip(const std::optional<QString>& category, const QString& description,

@@ -26,6 +26,10 @@ std::optional<QString> maintenanceHistoryCategory(const QString& chip);
 
 // "MMM yyyy" of the newest entry, and " - " and the oldest when they fall in another month.
 QString maintenanceHistoryDateRange(const QList<VehicleHistoryEntry>& entries, Language language);
+// The name a row shows: the entry's description, except a maintenance record named by no more
+// than its stored type ("oil_change"), which reads as that type's label ("Oil change").
+QString maintenanceHistoryTitle(const VehicleHistoryEntry& entry, Language language = Language::english);
+
 // The category a row shows beside its amount: none when blank or the description itself;
 // "full_service" reads "Full service" ("Пълно обслужване" in Bulgarian), a category of the cost
 // table by its label in the language, another as it is stored.

@@ -8,9 +8,36 @@
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
 
 #include "domain/common/DomainRevisions.h"
+#include "fleet/api/FleetGpsLinks.h"
+#include "fleet/logic/FleetProviders.h"
+
 namespace quorvane {
 namespace fleettest {
 namespace {
+
+// The GPS area's link of one truck to a vehicle whose odometer reads `km`.
+class LinkedAt final : public FleetGpsLinks {
+public:
+    LinkedAt(QString truckId, double km) : m_truckId(std::move(truckId)), m_km(km) {}
+    QHash<QString, FleetTruckGpsLink> linksOfTrucks(Ref&, const QList<Truck>& trucks) const override
+    {
+        QHash<QString, FleetTruckGpsLink> links;
+        for (const Truck& truck : trucks) {
+            if (truck.id != m_truckId)
+                continue;
+            GpsVehicle vehicle;
+            vehicle.id = u"veh-9"_qs;
+            vehicle.plate = truck.plateNumber;
+            vehicle.odometerKm = m_km;
+            links.insert(truck.id, FleetTruckGpsLink{vehicle, FleetGpsLinkSource::persisted, u"RangeGPS"_qs, u"Main"_qs});
+        }
+        return links;
+    }
+
+private:
+    QString m_truckId;
+    double m_km;
+};
 
 TEST_F(FleetScreensTest, TheAlertsCardTotalsTheFleetAndHandsBackATappedTruck)
 {
@@ -75,6 +102,28 @@ TEST_F(FleetScreensTest, TheMaintenanceOverviewFollowsTheRowsAndSavedMaintenance
     bumpRevision(account(), maintenanceRevisionProvider);
     EXPECT_TRUE(account().read(fleetMaintenanceOverviewProvider).isLoading());
     EXPECT_TRUE(eventually([&] { return level() == MaintenanceAlertLevel::normal; }));
+}
+
+TEST_F(FleetScreensTest, ALinkedTruckIsJudgedByItsGpsOdometerAsItsRowShowsIt)
+{
+    // Stored at 1,000 km, the GPS reads 30,000: the full service (every 25,000 km) is overdue.
+    const Truck linked = storedTruck(u"CB 4000 KX"_qs, 1000);
+    const Truck unlinked = storedTruck(u"CB 4001 KX"_qs, 1000);
+    account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<LinkedAt>(linked.id, 30000)));
+    const auto overview = account().listen(fleetMaintenanceOverviewProvider);
+    const auto levelOf = [&](const Truck& truck) -> std::optional<MaintenanceAlertLevel> {
+        const QList<ServiceDueSummary>* rows = account().read(fleetMaintenanceOverviewProvider).valueOrNull();
+        for (const ServiceDueSummary& row : rows ? *rows : QList<ServiceDueSummary>{})
+            if (row.truck.id == truck.id)
+                return row.level;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] { return levelOf(linked).has_value() && levelOf(unlinked).has_value(); }));
+    EXPECT_EQ(levelOf(linked), MaintenanceAlertLevel::overdue);
+    EXPECT_EQ(levelOf(unlinked), MaintenanceAlertLevel::normal);
+    const QList<ServiceDueSummary> rows = *account().read(fleetMaintenanceOverviewProvider).valueOrNull();
+    EXPECT_EQ(rows.first().truck.id, linked.id) << "the most urgent first";
+    EXPECT_DOUBLE_EQ(rows.first().items.first().remainingKm, -5000);
 }
 
 TEST_F(FleetScreensTest, AVehiclesActiveSchedulesComeShortestIntervalFirst)

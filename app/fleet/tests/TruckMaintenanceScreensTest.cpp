@@ -8,9 +8,12 @@
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/tests/GpsDayHistoryFakes.h"
 #include "fleet/logic/FleetProviders.h"
+#include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/TruckDetailsSectionView.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/TruckDocuments.h"
+#include "fleet/ui/inspector/VehicleInspector.h"
+#include "fleet/ui/inspector/VehicleSystemsPanel.h"
 #include "fleet/ui/maintenance/FleetOperationDialog.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "fleet/ui/maintenance/MaintenanceEditors.h"
@@ -27,6 +30,8 @@
 #include <QScrollBar>
 #include <QUrlQuery>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace fleettest {
@@ -86,6 +91,31 @@ TEST(MaintenanceHistoryViewTest, ChipsDateRangeCategoryChipsAndFuelFigures)
     EXPECT_EQ(maintenanceHistoryCategoryChip(u"full_service"_qs, u"Annual service"_qs, Language::bulgarian),
         QString::fromUtf8("Пълно обслужване"));
     EXPECT_EQ(maintenanceHistoryCategoryChip(u"Tolls"_qs, u"A4 toll"_qs, Language::bulgarian), u"Tolls"_qs) << "a company's own name";
+
+    // A record named by its stored type alone reads as the type; a custom name and an invoice line
+    // as they are.
+    struct TitleCase {
+        VehicleMaintenanceHistorySource source;
+        QString description;
+        std::optional<QString> category;
+        Language language;
+        QString title;
+    };
+    const TitleCase titles[] = {
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"oil_change"_qs, u"oil_change"_qs, Language::english, u"Oil change"_qs},
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"full_service"_qs, u"full_service"_qs, Language::bulgarian,
+            QString::fromUtf8("Пълно обслужване")},
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"Tachograph check"_qs, u"custom"_qs, Language::english, u"Tachograph check"_qs},
+        {VehicleMaintenanceHistorySource::expenseInvoice, u"oil_change"_qs, u"oil_change"_qs, Language::english, u"oil_change"_qs},
+        {VehicleMaintenanceHistorySource::maintenanceRecord, u"lube"_qs, u"lube"_qs, Language::english, u"lube"_qs},
+    };
+    for (const TitleCase& c : titles) {
+        VehicleHistoryEntry entry;
+        entry.source = c.source;
+        entry.description = c.description;
+        entry.category = c.category;
+        EXPECT_EQ(maintenanceHistoryTitle(entry, c.language), c.title) << c.description.toStdString();
+    }
 
     const FuelEntryFigures priced = fuelEntryFigures(fuelLine(40, 1.23456, 49.38, u"EUR"_qs));
     EXPECT_EQ(priced.litres, u"40.000 L"_qs);
@@ -692,6 +722,26 @@ TEST_F(TruckMaintenanceScreensTest, AnOperationDialogIsAsTallAsItsFields)
     }
 }
 
+TEST_F(TruckMaintenanceScreensTest, TheAvailabilityDialogGrowsForTheExpectedReturnItShowsOutOfService)
+{
+    const Truck truck = storedTruck(u"CB 7460 KX"_qs, 50000);
+    QWidget* page = show(new QWidget, false, Language::english, QSize(1100, 900));
+    auto* dialog = new FleetOperationDialog(account(), truck, FleetOperationsSnapshot{}, FleetOperation::availability, std::nullopt,
+        std::nullopt, page);
+    dialog->show();
+    QCoreApplication::processEvents();
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    ASSERT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    auto* availability = child<QComboBox>(dialog, "fleet-operation-availability");
+    availability->setCurrentIndex(availability->findData(int(FleetAvailability::inWorkshop)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(child<QWidget>(dialog, "fleetOperationExpectedReturn")->isVisibleTo(dialog));
+    EXPECT_TRUE(eventually([&] { return scroll->verticalScrollBar()->maximum() == 0; })) << "the expected return and the rule under it shown";
+    const int lines = child<QPlainTextEdit>(dialog, "fleet-operation-reason")->fontMetrics().lineSpacing() * 2;
+    EXPECT_GE(child<QPlainTextEdit>(dialog, "fleet-operation-reason")->viewport()->height(), lines) << "the reason keeps its two lines";
+    delete dialog;
+}
+
 TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCallKeepsWhatWasTyped)
 {
     const Truck truck = storedTruck(u"CB 7500 KX"_qs, 50000);
@@ -957,6 +1007,75 @@ TEST_F(TruckMaintenanceScreensTest, ThePageShowsTheTrucksOwnServiceDueItems)
     EXPECT_TRUE(child<QLabel>(page, "nextFullServiceKilometres")->text().contains(expected)
         || child<QLabel>(page, "nextFullServiceKilometres")->text().contains(u"overdue"_qs))
         << child<QLabel>(page, "nextFullServiceKilometres")->text().toStdString();
+}
+
+// The wide page's Maintenance tab tells every schedule as it stands, not only the full service,
+// and records from its panel as from the card.
+TEST_F(TruckMaintenanceScreensTest, TheWideMaintenanceTabShowsEveryScheduleAndRecordsFromItsPanel)
+{
+    const Truck truck = storedTruck(u"CB 7400 KX"_qs, 120000);
+    seed.exec(u"insert into public.maintenance_schedules (company_id, truck_id, maintenance_type, interval_km, is_active, "
+              "reminders_enabled) values ($1, $2, 'oil_change', 15000, true, true)"_qs,
+        nlohmann::json::array({companyId.toStdString(), truck.id.toStdString()}));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::english, QSize(1100, 900));
+    QStringList cards;
+    ASSERT_TRUE(eventually([&] {
+        cards.clear();
+        for (QLabel* title : page->findChildren<QLabel*>(u"maintenanceWarningTitle"_qs))
+            if (title->isVisibleTo(page))
+                cards.append(title->text() + u" | "_qs + title->parentWidget()->findChild<QLabel*>(u"maintenanceWarningDescription"_qs)->text());
+        return cards.size() == 2;
+    })) << cards.join(u", "_qs).toStdString();
+    // Never done, both are due from the start: the oil change at 15,000 km, the full service at 25,000.
+    EXPECT_TRUE(cards.contains(u"Oil change | Overdue by 105000 km"_qs)) << cards.join(u", "_qs).toStdString();
+    EXPECT_TRUE(std::any_of(cards.begin(), cards.end(), [](const QString& c) { return c.startsWith(u"Full Service | Overdue by 95000 km"_qs); }))
+        << cards.join(u", "_qs).toStdString();
+
+    QTest::mouseClick(child<QPushButton>(page, "maintenanceStatusRecord"), Qt::LeftButton);
+    auto* editor = openDialog<MaintenanceRecordEditorDialog>("maintenanceRecordEditor");
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(child<QLineEdit>(editor, "maintenanceRecordOdometer")->text(), u"120000"_qs);
+    QTest::mouseClick(child<QPushButton>(editor, "maintenanceDialogCancel"), Qt::LeftButton);
+    EXPECT_TRUE(eventually([&] { return !editor->isVisible(); }));
+}
+
+// The truck's page opened again in Bulgarian on its overview, its history's first page still held
+// from the first visit: the Maintenance tab's history speaks the page's language from the start.
+TEST_F(TruckMaintenanceScreensTest, TheHistoryOfAPageOpenedAgainSpeaksItsLanguage)
+{
+    const Truck truck = storedTruck(u"CB 7470 KX"_qs, 50000);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"history"_qs), false, Language::bulgarian, QSize(1100, 900));
+    ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
+    delete page;
+
+    page = show(new TruckDetailsScreen(context(), truck.id, u"overview"_qs), false, Language::bulgarian, QSize(1100, 900));
+    auto* tabs = child<FleetSectionTabBar>(page, "truckSection");
+    ASSERT_TRUE(eventually([&] { return tabs->button(1) && tabs->button(1)->isVisibleTo(page); }));
+    QTest::mouseClick(tabs->button(1), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return history(page) && history(page)->findChild<QWidget*>(u"maintenanceHistoryEmpty"_qs); }));
+    // What a rebuild let go of is gone first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(child<QLabel>(page, "maintenanceHistoryTitle")->text(), QString::fromUtf8("История на поддръжката"));
+    QStringList english;
+    for (QLabel* label : history(page)->findChildren<QLabel*>())
+        if (label->text() == u"No maintenance records yet"_qs || label->text() == u"Maintenance History"_qs)
+            english.append(label->text());
+    EXPECT_TRUE(english.isEmpty()) << english.join(u", "_qs).toStdString();
+}
+
+// The same for the 3D model tab: its systems panel, made once the truck is read, speaks the page's
+// language.
+TEST_F(TruckMaintenanceScreensTest, TheSystemsPanelOfAPageInBulgarianSpeaksItsLanguage)
+{
+    const Truck truck = storedTruck(u"CB 7480 KX"_qs, 50000);
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"overview"_qs), false, Language::bulgarian, QSize(1100, 900));
+    auto* tabs = child<FleetSectionTabBar>(page, "truckSection");
+    ASSERT_TRUE(eventually([&] { return tabs->button(2) && tabs->button(2)->isVisibleTo(page); }));
+    QTest::mouseClick(tabs->button(2), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return page->findChild<QLabel*>(u"vehicleSystemsTitle"_qs) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(page, "vehicleSystemsTitle")->text(), QString::fromUtf8("Системи на автомобила"));
+    // Its inspector's reads answered before the page goes.
+    ASSERT_TRUE(eventually([&] { return !page->findChild<VehicleSystemsPanel*>()->inspector()->isLoading(); }));
 }
 
 } // namespace

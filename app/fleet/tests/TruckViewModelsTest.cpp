@@ -36,6 +36,13 @@ TEST(TruckViewModelsTest, WarningCases)
             "Overdue by 320 km · 5 days", MaintenanceStatus::alert},
         {dueItem(MaintenanceType::fullService, true, true, 1500.4, std::nullopt, MaintenanceAlertLevel::upcoming), "Full Service",
             "Due in 1500 km", MaintenanceStatus::normal},
+        // Whole kilometres to the nearest, as the odometer beside them is shown.
+        {dueItem(MaintenanceType::oilChange, true, true, 1234.6, std::nullopt, MaintenanceAlertLevel::normal), "Oil Change",
+            "Due in 1235 km", MaintenanceStatus::normal},
+        {dueItem(MaintenanceType::airFilter, true, true, -250.4, std::nullopt, MaintenanceAlertLevel::overdue), "Air Filter",
+            "Overdue by 250 km", MaintenanceStatus::alert},
+        {dueItem(MaintenanceType::fullService, true, true, -98456.789, std::nullopt, MaintenanceAlertLevel::overdue), "Full Service",
+            "Overdue by 98457 km", MaintenanceStatus::alert},
         {dueItem(MaintenanceType::brakeInspection, true, false, -10, std::nullopt, MaintenanceAlertLevel::due), "Brake Inspection", "",
             MaintenanceStatus::alert},
         {dueItem(MaintenanceType::service, false, false, 0, -3, MaintenanceAlertLevel::overdue), "Service", "3 days overdue",

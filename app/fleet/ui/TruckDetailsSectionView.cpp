@@ -22,6 +22,7 @@
 #include "fleet/ui/inspector/VehicleSystemsPanel.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "fleet/ui/maintenance/MaintenanceHistoryPanel.h"
+#include "fleet/ui/maintenance/MaintenanceStatusPanels.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -282,6 +283,13 @@ QWidget* TruckDetailsSectionView::buildSection(TruckDetailsTab tab)
         connect(m_service, &NextFullServiceCard::recordRequested, this, &TruckDetailsSectionView::recordMaintenance);
         connect(m_service, &NextFullServiceCard::configureRequested, this, &TruckDetailsSectionView::configureSchedules);
         column->addWidget(m_service);
+        // Every schedule of the truck as it stands, not only the full service: an oil change due
+        // shows here too.
+        if (m_account) {
+            m_status = new MaintenanceStatusPanel(*m_account, m_truckId, content);
+            connect(m_status, &MaintenanceStatusPanel::recordRequested, this, &TruckDetailsSectionView::recordMaintenance);
+            column->addWidget(m_status);
+        }
         m_historyColumn = column;
         if (m_account)
             column->addWidget(new RepairHistoryPanel(*m_account, m_truckId, content));
@@ -351,10 +359,12 @@ void TruckDetailsSectionView::updateSections()
         m_gps->setRow(m_data.row ? &*m_data.row : nullptr);
     if (m_service)
         m_service->setFigures(m_data.maintenance, m_data.model, m_data.liveOdometerKm, m_data.today);
+    if (m_status)
+        m_status->setModel(m_data.model);
     if (m_modelColumn && m_account) {
         if (!m_systems) {
             m_systems = new VehicleSystemsPanel(*m_account, *m_data.truck,
-                [this](const VehicleComponentCatalogEntry& entry) { recordServiceForEntry(entry); });
+                [this](const VehicleComponentCatalogEntry& entry) { recordServiceForEntry(entry); }, m_modelColumn->parentWidget());
             m_modelColumn->insertWidget(0, m_systems);
         } else {
             m_systems->setTruck(*m_data.truck);
@@ -362,8 +372,10 @@ void TruckDetailsSectionView::updateSections()
     }
     if (m_historyColumn && m_account && m_maintenance) {
         if (!m_history) {
-            m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *m_data.truck);
-            m_historyColumn->insertWidget(1, m_history);
+            // Made in its place: what it writes as it is made (a first page already held) is in
+            // the page's language.
+            m_history = new MaintenanceHistoryPanel(*m_account, *m_maintenance, *m_data.truck, m_historyColumn->parentWidget());
+            m_historyColumn->insertWidget(m_historyColumn->indexOf(m_status ? static_cast<QWidget*>(m_status) : m_service) + 1, m_history);
         } else {
             m_history->setTruck(*m_data.truck);
         }

@@ -27,6 +27,7 @@ class AppRouter;
 class AppStrings;
 class MaintenanceActionsNotifier;
 class MaintenanceHistoryPanel;
+class MaintenanceStatusPanel;
 class NextFullServiceCard;
 class ProviderContainer;
 class ProviderSubscription;
@@ -117,6 +118,7 @@ private:
     VehicleSpecificationsCard* m_specifications = nullptr;
     TruckGpsLinkPanel* m_gps = nullptr;
     NextFullServiceCard* m_service = nullptr;
+    MaintenanceStatusPanel* m_status = nullptr;
     MaintenanceActionsNotifier* m_maintenance = nullptr;
     QVBoxLayout* m_historyColumn = nullptr;
     MaintenanceHistoryPanel* m_history = nullptr;

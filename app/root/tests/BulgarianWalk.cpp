@@ -115,6 +115,24 @@ void expectBulgarianOnlyBesideTheRouteDistance(const RealApp& app)
     expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"[\\d\\s\u00a0]+,\\d km\""))});
 }
 
+void expectBulgarianOnlyButServiceDistances(const RealApp& app)
+{
+    static const QRegularExpression maintenanceCell(QStringLiteral("^[^·]+ · \\d+ km( · [0-9.]+)?$"));
+    static const QRegularExpression cardDistance(QStringLiteral("^\\d[\\d \u00a0\u202f]* km( · .*)?$"));
+    const auto spared = [](const QString& text) {
+        return (text.startsWith(QStringLiteral("Следващо пълно обслужване: ")) && text.endsWith(QStringLiteral(" km")))
+            || maintenanceCell.match(text).hasMatch() || cardDistance.match(text).hasMatch();
+    };
+    // Each refusal reads "text": why.
+    for (const QString& line : englishLeftOn(app)) {
+        const qsizetype end = line.lastIndexOf(QStringLiteral("\": "));
+        if (line.startsWith(u'"') && end > 0 && spared(line.mid(1, end - 1)))
+            refusedOnTheWay().removeAll(line);
+        else
+            std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(line));
+    }
+}
+
 void openTheOrderInBulgarian(RealApp& app, const QString& number)
 {
     app.click(QStringLiteral("Транспорт"));

@@ -47,6 +47,12 @@ void expectBulgarianOnlyBesideTheRoutes(const RealApp& app);
 // languages ("132,7 km"): that figure alone is let pass.
 void expectBulgarianOnlyBesideTheRouteDistance(const RealApp& app);
 
+// expectBulgarianOnly on the fleet's screens, whose service distances keep their " km" in both
+// languages: the next full service beside a truck's name ("Следващо пълно обслужване: 148 457 km"),
+// the maintenance cell of the fleet's list ("Смяна на масло · 138457 km · 04.07.2027"), and a
+// card's mileage and next full service ("123 457 km", cut short on a narrow card).
+void expectBulgarianOnlyButServiceDistances(const RealApp& app);
+
 // Transport, Work Orders and the order `number` in the Bulgarian interface, the list checked on
 // the way (its picture "list-bg"): ends on the order's detail, loaded.
 void openTheOrderInBulgarian(RealApp& app, const QString& number);

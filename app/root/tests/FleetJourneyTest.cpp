@@ -238,21 +238,9 @@ void theTrucksDocuments(RealApp& app)
     app.screenshot(QStringLiteral("dashboard-documents"));
 }
 
-// The truck's page from the fleet's list.
-void openTruck(RealApp& app, const QString& plate)
-{
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Fleet"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
-    app.click(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitFor(plate, kSlow));
-    app.doubleClickItem(plate);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle specifications"), kSlow)) << shown(app).toStdString();
-}
-
 void defectToRepair(RealApp& app)
 {
-    openTruck(app, QStringLiteral("CB 1002 AB"));
+    quorvane::testing::openTruck(app, QStringLiteral("CB 1002 AB"));
     if (::testing::Test::HasFatalFailure())
         return;
     app.click(QStringLiteral("Report defect"));
@@ -509,27 +497,6 @@ void thePeople(RealApp& app)
     app.screenshot(QStringLiteral("fleet-with-driver"));
 }
 
-// The fleet's texts in Bulgarian, but for those that keep their " km" in both languages: the next
-// full service beside a truck's name, the maintenance cell of the fleet's list, and a card's
-// mileage and next full service (cut short on a narrow card).
-void expectBulgarianOnlyButServiceDistances(const RealApp& app)
-{
-    static const QRegularExpression maintenanceCell(QStringLiteral("^[^·]+ · \\d+ km( · [0-9.]+)?$"));
-    static const QRegularExpression cardDistance(QStringLiteral("^\\d+ km( · .*)?$"));
-    const auto spared = [](const QString& text) {
-        return (text.startsWith(QStringLiteral("Следващо пълно обслужване: ")) && text.endsWith(QStringLiteral(" km")))
-            || maintenanceCell.match(text).hasMatch() || cardDistance.match(text).hasMatch();
-    };
-    // Each refusal reads "text": why.
-    for (const QString& line : quorvane::testing::englishLeftOn(app)) {
-        const qsizetype end = line.lastIndexOf(QStringLiteral("\": "));
-        if (line.startsWith(u'"') && end > 0 && spared(line.mid(1, end - 1)))
-            quorvane::testing::refusedOnTheWay().removeAll(line);
-        else
-            std::fprintf(stderr, "English on a Bulgarian screen: %s\n", qPrintable(line));
-    }
-}
-
 // The fleet's list with its filters and the driver's page in Bulgarian, the window at its least
 // width.
 void inBulgarianAtTheLeastWidth(RealApp& app)
@@ -541,19 +508,19 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     app.click(QStringLiteral("Автопарк"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("fleet-bg"));
-    expectBulgarianOnlyButServiceDistances(app);
+    quorvane::testing::expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Превозни средства"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CB 2002 EE"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("⚲"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Точни филтри")));
     app.screenshot(QStringLiteral("fleet-filters-bg"));
-    expectBulgarianOnlyButServiceDistances(app);
+    quorvane::testing::expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Ремаркета"));
     app.click(QStringLiteral("Приложи"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("2 превозни средства"), kSlow)) << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("CB 1001 AB"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-trailers-bg"));
-    expectBulgarianOnlyButServiceDistances(app);
+    quorvane::testing::expectBulgarianOnlyButServiceDistances(app);
     // The saved view, by its name, among the built-in ones.
     app.clickMenuEntry(QStringLiteral("Запазени изгледи"), QStringLiteral("Volvo trucks"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1 превозни средства"), kSlow)) << shown(app).toStdString();
@@ -563,7 +530,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     app.click(QStringLiteral("Мрежова форма"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("fleet-grid-bg"));
-    expectBulgarianOnlyButServiceDistances(app);
+    quorvane::testing::expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Таблична форма"));
     ASSERT_TRUE(app.waitForAnswers());
     // The truck's documents with their states.
@@ -572,7 +539,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Cargo insurance 2026"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("ИЗТЕКЪЛ"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("truck-documents-bg"));
-    expectBulgarianOnlyButServiceDistances(app);
+    quorvane::testing::expectBulgarianOnlyButServiceDistances(app);
     app.click(QStringLiteral("Персонал"));
     app.click(QStringLiteral("Служители"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Ivanov"), kSlow)) << shown(app).toStdString();

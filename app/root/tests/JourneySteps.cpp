@@ -202,6 +202,18 @@ void addTruck(RealApp& app, const QString& plate)
         {{QStringLiteral("Select the vehicle's model"), QStringLiteral("Daily")}, {QStringLiteral("Select year"), QStringLiteral("2021")}});
 }
 
+void openTruck(RealApp& app, const QString& plate)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(plate, kSlow));
+    app.doubleClickItem(plate);
+    // The page's sections, on the one it was left on (the overview at first).
+    ASSERT_TRUE(app.waitFor(QStringLiteral("3D model"), kSlow)) << shown(app).toStdString();
+}
+
 void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
     const VehicleChoices& choices, const QString& shot)
 {

@@ -121,6 +121,10 @@ using VehicleChoices = QList<std::pair<QString, QString>>;
 void addVehicle(RealApp& app, const QString& plate, const QString& category, const QString& brand,
     const VehicleChoices& choices, const QString& shot = {});
 
+// The page of the vehicle `plate`, opened from the fleet's list of vehicles: ends on the section it
+// was left on, the overview the first time.
+void openTruck(RealApp& app, const QString& plate);
+
 // A customer added from the dashboard's quick action with its name, e-mail and VAT number (none
 // typed when empty); ends once the dashboard tells it added.
 void addCustomer(RealApp& app, const QString& name, const QString& email, const QString& vatNumber = {});

@@ -202,13 +202,9 @@ void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 // The truck's details from the fleet's list, on its maintenance tab.
 void openTheTrucksMaintenance(RealApp& app)
 {
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Fleet"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
-    app.click(QStringLiteral("Vehicles"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 KX"), kSlow));
-    app.doubleClickItem(QStringLiteral("CA 1234 KX"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle specifications"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::openTruck(app, QStringLiteral("CA 1234 KX"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.click(QStringLiteral("Maintenance"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Maintenance History"), kSlow)) << shown(app).toStdString();
 }

@@ -189,6 +189,9 @@ void FleetOperationDialog::addAvailabilityFields(const QString& reasonLabel)
     m_expectedReturnRow = findChild<QWidget*>(QStringLiteral("fleetOperationExpectedReturn"));
     const auto follow = [this] {
         m_expectedReturnRow->setVisible(FleetAvailability(m_availability->currentData().toInt()) != FleetAvailability::available);
+        // The row shown once the dialog is up: the dialog grows for it rather than squeezing the fields.
+        if (isVisible())
+            growToShowMessages(this);
     };
     connect(m_availability, &QComboBox::currentIndexChanged, this, follow);
     follow();
@@ -330,7 +333,11 @@ QPlainTextEdit* FleetOperationDialog::textArea(const char* name, const QString& 
     m_fields->addWidget(plainTextLabel(label, this));
     auto* edit = new QPlainTextEdit(text, this);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 16);
+    // Its lines inside the frame and padding the theme gives it, and the document's own margin.
+    edit->ensurePolished();
+    const QMargins margins = edit->contentsMargins();
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + int(2 * edit->document()->documentMargin())
+        + 2 * edit->frameWidth() + margins.top() + margins.bottom());
     m_fields->addWidget(edit);
     QLabel* error = errorTextLine(QString::fromLatin1(name) + u"-error"_qs, this);
     m_fields->addWidget(error);

@@ -402,7 +402,7 @@ QWidget* MaintenanceHistoryPanel::entryRow(const VehicleHistoryEntry& entry)
     line->setContentsMargins(0, 4, 0, 4);
     line->addWidget(categoryAvatar(maintenanceHistoryCategoryIcon(entry.category), themeOf(this).scheme, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(plainTextLabel(entry.description, QStringLiteral("maintenanceHistoryRowTitle"), row));
+    texts->addWidget(plainTextLabel(maintenanceHistoryTitle(entry, language), QStringLiteral("maintenanceHistoryRowTitle"), row));
     const QString reference = entry.referenceNumber.value_or(QString()).trimmed();
     QLabel* first = plainTextLabel((reference.isEmpty() ? strings(fleetSharedTexts::record) : reference) + u"  ·  "_qs
             + historyDay(entry.occurredAt, language),
