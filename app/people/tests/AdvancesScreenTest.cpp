@@ -403,6 +403,43 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     });
 }
 
+// An early repayment of an advance planned over a year lists twelve installments: the dialog still
+// fits the least window (1024 x 768) with its buttons in reach, each installment's amount under its
+// own label, and typing into the installments' field of the last one reaches it.
+TEST_F(AdvancesScreenTest, ADeductionOverManyInstallmentsFitsTheLeastWindow)
+{
+    AdvancesScreen* screen = showScreen(QSize(1024, 768));
+    enterAdvance(ivan, "1200", "12");
+    const DriverAdvance advance = workspace().advances.value(0);
+    ASSERT_FALSE(advance.id.isEmpty());
+    screen->openEarlyRepayment(advance);
+    RecordDeductionDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = shown<RecordDeductionDialog>("recordDeductionDialog")) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return dialog->isVisible() && dialog->height() > 0; }));
+    EXPECT_LE(dialog->frameGeometry().height(), 768);
+    QPushButton* save = child<QPushButton>(dialog, "deductionSave");
+    EXPECT_TRUE(dialog->rect().contains(QRect(save->mapTo(dialog, QPoint(0, 0)), save->size())));
+    const QList<QWidget*> rows = dialog->findChildren<QWidget*>(u"deductionRow"_qs);
+    ASSERT_EQ(rows.size(), 12);
+    for (QWidget* row : rows) {
+        QLineEdit* field = row->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QLabel* label = nullptr;
+        for (QLabel* each : row->findChildren<QLabel*>())
+            if (each->buddy() == field)
+                label = each;
+        ASSERT_NE(label, nullptr) << field->objectName().toStdString();
+        EXPECT_EQ(label->text(), u"Amount (EUR)"_qs);
+        EXPECT_EQ(field->text(), u"100.00"_qs);
+    }
+    QLineEdit* last = child<QLineEdit>(dialog, "deductionAllocation11");
+    last->setFocus();
+    last->selectAll();
+    QTest::keyClicks(last, u"40"_qs);
+    EXPECT_EQ(last->text(), u"40"_qs);
+    dialog->reject();
+}
+
 // A sign-out while the void question is open: once it is answered, the screen (still shown)
 // voids nothing and reads nothing of the ended account.
 TEST_F(AdvancesScreenTest, AVoidAnsweredAfterTheAccountEndedChangesNothing)

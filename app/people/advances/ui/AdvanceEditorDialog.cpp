@@ -457,10 +457,14 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     const AppTheme& theme = themeOf(parent);
     setWindowTitle(s(peopleSharedTexts::recordDeduction));
     setMaximumWidth(600);
-    auto* layout = new QVBoxLayout(this);
+    // The fields and the installments (a year of them, and more) scroll under the title; the error
+    // and the buttons stay in view.
+    resize(560, 620);
+    auto* outer = new QVBoxLayout(this);
     QLabel* title = plainTextLabel(windowTitle(), this);
     title->setFont(theme.font(TextStyleRole::titleLarge));
-    layout->addWidget(title);
+    outer->addWidget(title);
+    QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("deductionScroll")).column;
     layout->addWidget(plainTextLabel(driverName, QStringLiteral("deductionDriver"), this));
     qint64 available = 0;
     for (const DueInstallment& due : m_open)
@@ -481,26 +485,35 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     QLabel* hint = plainTextLabel(s(advanceDialogsTexts::oldestFirst), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
+    // Each installment is a block of its own, its amount labelled.
     int index = 0;
     for (const DueInstallment& due : m_open) {
-        auto* row = new QHBoxLayout;
+        auto* block = new QWidget(this);
+        block->setObjectName(QStringLiteral("deductionRow"));
+        auto* row = new QHBoxLayout(block);
+        row->setContentsMargins(0, 4, 0, 4);
         auto* caption = new QVBoxLayout;
         caption->addWidget(plainTextLabel(advanceReference(due.advance) + QStringLiteral(" · ")
-                + formatSalaryMonth(due.installment.salaryMonth, s.language()), this));
-        caption->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), this));
+                + formatSalaryMonth(due.installment.salaryMonth, s.language()), block));
+        caption->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), block));
         row->addLayout(caption, 1);
-        QLineEdit* field = amountField(formatCentsPlain(due.remainingCents), QStringLiteral("deductionAllocation%1").arg(index++), this);
-        field->setPlaceholderText(s(advanceDialogsTexts::amountEur));
-        row->addWidget(field);
+        auto* amount = new QVBoxLayout;
+        QLabel* label = plainTextLabel(s(advanceDialogsTexts::amountEur), block);
+        amount->addWidget(label);
+        QLineEdit* field = amountField(formatCentsPlain(due.remainingCents), QStringLiteral("deductionAllocation%1").arg(index++), block);
+        label->setBuddy(field);
+        amount->addWidget(field);
+        row->addLayout(amount);
         m_allocations.append(field);
-        layout->addLayout(row);
+        layout->addWidget(block);
     }
     QLabel* confirm = plainTextLabel(s(peopleSharedTexts::confirmHere), this);
     confirm->setWordWrap(true);
     layout->addWidget(confirm);
+    layout->addStretch(1);
     m_error = errorTextLabel(QStringLiteral("deductionError"), this);
-    layout->addWidget(m_error);
-    std::tie(m_cancel, m_save) = footerButtons(this, layout, QStringLiteral("deduction"));
+    outer->addWidget(m_error);
+    std::tie(m_cancel, m_save) = footerButtons(this, outer, QStringLiteral("deduction"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_saving)
             startOwnedTask(this, QStringLiteral("deductionSave"), [this] { return save(); });
