@@ -527,10 +527,23 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
         click(child<QPushButton>(dates, "singleDateSave"));
         ASSERT_TRUE(eventually([&] { return !shown<QDialog>("singleDateDialog"); }));
     };
+    // A salary month from the month picker: the year stepped to with its arrows, then the month.
+    const auto pickMonth = [&](const char* button, QDate month) {
+        click(child<QPushButton>(editor, button));
+        SalaryMonthPickerDialog* months = nullptr;
+        ASSERT_TRUE(eventually([&] { return (months = shown<SalaryMonthPickerDialog>("salaryMonthPicker")) != nullptr; }));
+        const auto year = [&] { return child<QLabel>(months, "salaryMonthYear")->text().toInt(); };
+        while (year() < month.year())
+            click(child<QToolButton>(months, "salaryMonthNext"));
+        while (year() > month.year())
+            click(child<QToolButton>(months, "salaryMonthPrevious"));
+        click(child<QPushButton>(months, QStringLiteral("salaryMonth%1").arg(month.month()).toLatin1().constData()));
+        ASSERT_TRUE(eventually([&] { return !shown<QDialog>("salaryMonthPicker"); }));
+    };
     pick("advancePaidOut", QDate(2025, 1, 10));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: January 2025"_qs);
     EXPECT_TRUE(child<QLabel>(editor, "advanceFirstMonth")->text().contains(u"is paid by 05.02.2025"_qs));
-    pick("advanceFirstMonthButton", QDate(2025, 3, 14));
+    pickMonth("advanceFirstMonthButton", QDate(2025, 3, 1));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs);
     pick("advancePaidOut", QDate(2025, 2, 3));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs)
@@ -538,18 +551,86 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
 
     // One entry's month: only that entry moves, its amount stays; the first one is the first month.
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"April 2025"_qs);
-    pick("advanceEntryMonth1", QDate(2025, 6, 20));
+    pickMonth("advanceEntryMonth1", QDate(2025, 6, 1));
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs);
     EXPECT_EQ(child<QLabel>(editor, "advanceEntryDeadline1")->text(), u"Payment by: 05.07.2025"_qs);
     EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment1")->text(), u"617.25"_qs);
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth0")->text(), u"March 2025"_qs);
-    pick("advanceEntryMonth0", QDate(2025, 5, 2));
+    pickMonth("advanceEntryMonth0", QDate(2025, 5, 1));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: May 2025"_qs);
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs) << "nothing is rebuilt";
     editor->resize(560, 900);
     QCoreApplication::processEvents();
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-entry-months-light-en.png"_qs));
     editor->reject();
+}
+
+// The salary month picker: years from the earliest month's (else 1900) to 2200, months before the
+// earliest one refused, a pressed month its first day; the deductions tab's month opens it, and its
+// arrows say which way they step.
+TEST_F(AdvancesScreenTest, SalaryMonthsArePickedWithinTheirYears)
+{
+    AdvancesScreen* screen = showScreen();
+    const struct {
+        QDate initial;
+        std::optional<QDate> earliest;
+        bool previous;
+        bool next;
+        QList<int> disabled;
+    } cases[] = {
+        {QDate(2024, 6, 1), QDate(2024, 3, 1), false, true, {1, 2}},
+        {QDate(2025, 6, 1), QDate(2024, 3, 1), true, true, {}},
+        {QDate(2200, 1, 1), std::nullopt, true, false, {}},
+        {QDate(1900, 5, 1), std::nullopt, false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SalaryMonthPickerDialog picker(c.initial, c.earliest, screen);
+        const std::string at = c.initial.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(child<QLabel>(&picker, "salaryMonthYear")->text(), QString::number(c.initial.year())) << at;
+        EXPECT_EQ(child<QToolButton>(&picker, "salaryMonthPrevious")->isEnabled(), c.previous) << at;
+        EXPECT_EQ(child<QToolButton>(&picker, "salaryMonthNext")->isEnabled(), c.next) << at;
+        for (int month = 1; month <= 12; ++month)
+            EXPECT_EQ(child<QPushButton>(&picker, QStringLiteral("salaryMonth%1").arg(month).toLatin1().constData())->isEnabled(),
+                !c.disabled.contains(month)) << at << " month " << month;
+    }
+    {
+        // Stepping back to the earliest month's year refuses its earlier months there.
+        SalaryMonthPickerDialog picker(QDate(2025, 1, 1), QDate(2024, 3, 1), screen);
+        click(child<QToolButton>(&picker, "salaryMonthPrevious"));
+        EXPECT_EQ(child<QLabel>(&picker, "salaryMonthYear")->text(), u"2024"_qs);
+        EXPECT_FALSE(child<QToolButton>(&picker, "salaryMonthPrevious")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(&picker, "salaryMonth2")->isEnabled());
+        EXPECT_EQ(child<QPushButton>(&picker, "salaryMonth3")->text(), u"Mar"_qs);
+        click(child<QPushButton>(&picker, "salaryMonth3"));
+        EXPECT_EQ(picker.result(), QDialog::Accepted);
+        EXPECT_EQ(picker.chosen(), QDate(2024, 3, 1));
+    }
+
+    dialogPictures(u"salary-month-picker"_qs, [&]() -> QDialog* {
+        auto* d = new SalaryMonthPickerDialog(QDate(2024, 6, 1), QDate(2024, 3, 1), screen);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    });
+
+    ASSERT_TRUE(eventually([&] { return shown<QTabWidget>("advancesTabs") != nullptr; }, 10000));
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(1);
+    QPushButton* month = nullptr;
+    ASSERT_TRUE(eventually([&] { return (month = shown<QPushButton>("advancesMonth")) != nullptr; }));
+    EXPECT_EQ(shown<QToolButton>("advancesMonthPrevious")->toolTip(), u"Previous month"_qs);
+    EXPECT_EQ(shown<QToolButton>("advancesMonthNext")->toolTip(), u"Next month"_qs);
+    const QDate open = currentSalaryMonth(workspace().today);
+    click(month);
+    SalaryMonthPickerDialog* picker = nullptr;
+    ASSERT_TRUE(eventually([&] { return (picker = shown<SalaryMonthPickerDialog>("salaryMonthPicker")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(picker, "salaryMonthYear")->text(), QString::number(open.year()));
+    EXPECT_TRUE(child<QToolButton>(picker, "salaryMonthPrevious")->isEnabled()) << "the tab's month has no earliest one";
+    click(child<QToolButton>(picker, "salaryMonthPrevious"));
+    click(child<QPushButton>(picker, "salaryMonth11"));
+    ASSERT_TRUE(eventually([&] {
+        QPushButton* now = shown<QPushButton>("advancesMonth");
+        return now && now->text() == QStringLiteral("Salary month: November %1").arg(open.year() - 1);
+    }));
 }
 
 // The entry shows (this application's gate is open) while the company's advances are off on the

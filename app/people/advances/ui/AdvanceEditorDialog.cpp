@@ -282,8 +282,7 @@ QCoro::Task<void> AdvanceEditorDialog::pickEntryMonth(int index)
     if (index < 0 || index >= m_entries.size())
         co_return;
     QPointer<QLineEdit> field = m_entries[index].second;
-    QCoro::Task<std::optional<QDate>> picking = pickDayIn(this, m_account.clock(), peopleSharedTexts::salaryMonth,
-        m_entries[index].first, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
+    QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, m_entries[index].first, firstOfMonth(m_paidOut));
     const std::optional<QDate> picked = co_await std::move(picking);
     // The schedule may have been rebuilt meanwhile: the entry must still be the one asked for.
     if (!picked || m_saving || !field || index >= m_entries.size() || m_entries[index].second != field)
@@ -339,8 +338,7 @@ QCoro::Task<void> AdvanceEditorDialog::pickPaidOut()
 
 QCoro::Task<void> AdvanceEditorDialog::pickFirstMonth()
 {
-    QCoro::Task<std::optional<QDate>> picking =
-        pickDayIn(this, m_account.clock(), advanceDialogsTexts::firstMonth, m_firstMonth, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
+    QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, m_firstMonth, firstOfMonth(m_paidOut));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!picked || m_saving)
         co_return;
@@ -560,8 +558,7 @@ QCoro::Task<void> RecordDeductionDialog::pickDeductedOn()
 
 QCoro::Task<void> RecordDeductionDialog::pickMonth()
 {
-    QCoro::Task<std::optional<QDate>> picking =
-        pickDayIn(this, m_account.clock(), peopleSharedTexts::salaryMonth, m_salaryMonth, firstOfMonth(m_earliestPayout), QDate(2100, 12, 1));
+    QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, m_salaryMonth, firstOfMonth(m_earliestPayout));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!picked || m_saving)
         co_return;
