@@ -293,6 +293,13 @@ void theSalaryDeduction(RealApp& app, const Calendar& when, const QString& refer
     app.click(QStringLiteral("Deduct from"));
     expectShown(app, {carried + QStringLiteral("€50.00 · Carried forward"), own + QStringLiteral("€300.00")});
     app.screenshot(QStringLiteral("deduction-recorded"));
+    // The month before: its installment's unpaid rest is carried into the open month.
+    app.click(QStringLiteral("Previous month"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Salary month: ") + month(when.before), kSlow)) << shown(app).toStdString();
+    expectShown(app, {QStringLiteral("Unpaid amount carried to ") + month(when.open) + QStringLiteral(": €50.00")});
+    app.screenshot(QStringLiteral("deduction-carried"));
+    app.click(QStringLiteral("Next month"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Salary month: ") + month(when.open), kSlow)) << shown(app).toStdString();
 
     app.clickItem(QStringLiteral("History"));
     ASSERT_TRUE(app.waitForAnswers());
