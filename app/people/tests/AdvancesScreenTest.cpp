@@ -437,7 +437,11 @@ TEST_F(AdvancesScreenTest, ADeductionOverManyInstallmentsFitsTheLeastWindow)
     last->selectAll();
     QTest::keyClicks(last, u"40"_qs);
     EXPECT_EQ(last->text(), u"40"_qs);
-    dialog->reject();
+    // Closed by the cross beside its title.
+    QToolButton* close = child<QToolButton>(dialog, "deductionClose");
+    EXPECT_EQ(close->toolTip(), u"Close"_qs);
+    click(close);
+    ASSERT_TRUE(eventually([&] { return !shown<RecordDeductionDialog>("recordDeductionDialog"); }));
 }
 
 // A sign-out while the void question is open: once it is answered, the screen (still shown)
@@ -562,7 +566,10 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
     editor->resize(560, 900);
     QCoreApplication::processEvents();
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-entry-months-light-en.png"_qs));
-    editor->reject();
+    QToolButton* close = child<QToolButton>(editor, "advanceEditorClose");
+    EXPECT_EQ(close->toolTip(), u"Close"_qs);
+    click(close);
+    ASSERT_TRUE(eventually([&] { return !shown<AdvanceEditorDialog>("advanceEditorDialog"); }));
 }
 
 // The salary month picker: years from the earliest month's (else 1900) to 2200, months before the

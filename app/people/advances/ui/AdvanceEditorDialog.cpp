@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -62,6 +63,28 @@ std::pair<QPushButton*, QPushButton*> footerButtons(QDialog* dialog, QVBoxLayout
     row->addWidget(save);
     layout->addLayout(row);
     return {cancel, save};
+}
+
+// The dialog's title with its close button (tooltip "Close") beside it; the button, which the
+// dialog disables while it saves.
+QToolButton* addTitleRow(QDialog* dialog, QVBoxLayout* layout, const QString& closeName)
+{
+    const AppTheme& theme = themeOf(dialog->parentWidget());
+    auto* row = new QHBoxLayout;
+    QLabel* title = plainTextLabel(dialog->windowTitle(), dialog);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    row->addWidget(title, 1);
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(closeName);
+    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+    close->setToolTip(AppStrings::of(dialog->parentWidget())(commonTexts::close));
+    close->setAutoRaise(true);
+    // Escape closes too: the first field, not the cross, takes the focus when the dialog opens.
+    close->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    row->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    return close;
 }
 
 // An outlined button that starts `pick` unless the dialog is saving.
@@ -110,9 +133,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     // buttons stay in view.
     resize(560, 720);
     auto* outer = new QVBoxLayout(this);
-    QLabel* title = plainTextLabel(windowTitle(), this);
-    title->setFont(theme.font(TextStyleRole::titleLarge));
-    outer->addWidget(title);
+    m_close = addTitleRow(this, outer, QStringLiteral("advanceEditorClose"));
     QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("advanceEditorScroll")).column;
     if (!reschedule) {
         m_driver = new QPushButton(s(commonTexts::driver), this);
@@ -354,6 +375,7 @@ void AdvanceEditorDialog::setSaving(bool saving)
     m_saving = saving;
     m_save->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
+    m_close->setEnabled(!saving);
     m_amount->setEnabled(!saving);
     m_months->setEnabled(!saving);
 }
@@ -459,9 +481,7 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     // and the buttons stay in view.
     resize(560, 620);
     auto* outer = new QVBoxLayout(this);
-    QLabel* title = plainTextLabel(windowTitle(), this);
-    title->setFont(theme.font(TextStyleRole::titleLarge));
-    outer->addWidget(title);
+    m_close = addTitleRow(this, outer, QStringLiteral("deductionClose"));
     QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("deductionScroll")).column;
     layout->addWidget(plainTextLabel(driverName, QStringLiteral("deductionDriver"), this));
     qint64 available = 0;
@@ -608,6 +628,7 @@ QCoro::Task<void> RecordDeductionDialog::save()
     m_saving = true;
     m_save->setEnabled(false);
     m_cancel->setEnabled(false);
+    m_close->setEnabled(false);
     m_error->hide();
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::exception_ptr failure;
@@ -623,6 +644,7 @@ QCoro::Task<void> RecordDeductionDialog::save()
     m_saving = false;
     m_save->setEnabled(true);
     m_cancel->setEnabled(true);
+    m_close->setEnabled(true);
     if (failure) {
         fail(advanceWriteFailure(failure));
         co_return;
