@@ -4,6 +4,7 @@
 #include "core/util/SofiaTime.h"
 
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -164,6 +165,27 @@ int plannedDurationMonths(const QList<ScheduleEntry>& schedule)
     const QDate a = first->salaryMonth;
     const QDate b = last->salaryMonth;
     return (b.year() - a.year()) * 12 + b.month() - a.month() + 1;
+}
+
+QList<ScheduleEntry> remainingSchedule(const AdvanceWorkspace& workspace, const DriverAdvance& advance)
+{
+    const QDate open = currentSalaryMonth(workspace.today);
+    QMap<QDate, qint64> byMonth;
+    for (const AdvanceInstallment& installment : workspace.installments) {
+        if (installment.advanceId != advance.id || installment.isRetired)
+            continue;
+        const qint64 left = installment.amountCents - installmentDeductedCents(workspace, installment.id);
+        if (left >= 1)
+            byMonth[std::max(installment.salaryMonth, open)] += left;
+    }
+    QList<ScheduleEntry> schedule;
+    for (auto it = byMonth.cbegin(); it != byMonth.cend(); ++it) {
+        ScheduleEntry entry;
+        entry.salaryMonth = it.key();
+        entry.amountCents = it.value();
+        schedule.append(entry);
+    }
+    return schedule;
 }
 
 QList<DueInstallment> dueInstallments(const AdvanceWorkspace& workspace, const QDate& salaryMonth,

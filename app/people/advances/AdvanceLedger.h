@@ -41,6 +41,11 @@ TextPair advanceStatusLabel(const AdvanceWorkspace& workspace, const DriverAdvan
 // Months from the first to the last entry, both included, gaps counted; 0 for none.
 int plannedDurationMonths(const QList<ScheduleEntry>& schedule);
 
+// What is left of the advance's plan, to plan again: each instalment's remainder (retired and fully
+// deducted ones left out), one of a month before the open salary month of the workspace's day put
+// into that month, one entry per month, by month.
+QList<ScheduleEntry> remainingSchedule(const AdvanceWorkspace& workspace, const DriverAdvance& advance);
+
 struct DueInstallment {
     DriverAdvance advance;
     AdvanceInstallment installment;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvane {
 namespace {
 
@@ -134,6 +136,37 @@ TEST(AdvanceLedger, UnpaidInstalmentsCarryIntoTheOpenMonth)
     }
     for (const DueInstallment& due : dueInstallments(w, QDate(2026, 3, 1)))
         EXPECT_EQ(due.dueMonth, QDate(2026, 3, 1));
+}
+
+TEST(AdvanceLedger, TheRemainingPlanStartsInTheOpenMonth)
+{
+    const struct {
+        QDate today;
+        const char* advanceId;
+        QStringList entries;  // month:cents
+    } cases[] = {
+        // January's unpaid 7000 joins March's 8000; the retired December is left out.
+        {QDate(2026, 3, 10), "a1", {u"2026-03-01:15000"_qs}},
+        // Still January's salary until it is paid on the 5th of February: each in its own month.
+        {QDate(2026, 2, 5), "a1", {u"2026-01-01:7000"_qs, u"2026-03-01:8000"_qs}},
+        {QDate(2026, 2, 6), "a1", {u"2026-02-01:7000"_qs, u"2026-03-01:8000"_qs}},
+        {QDate(2026, 3, 10), "b1", {u"2026-04-01:3000"_qs}},  // ahead of the open month, as planned
+    };
+    AdvanceWorkspace w = workspace();
+    for (const auto& c : cases) {
+        w.today = c.today;
+        const auto advance = std::find_if(w.advances.cbegin(), w.advances.cend(), [&](const DriverAdvance& a) { return a.id == QLatin1StringView(c.advanceId); });
+        ASSERT_NE(advance, w.advances.cend());
+        QStringList entries;
+        for (const ScheduleEntry& entry : remainingSchedule(w, *advance))
+            entries << entry.salaryMonth.toString(Qt::ISODate) + u':' + QString::number(entry.amountCents);
+        EXPECT_EQ(entries, c.entries) << c.advanceId << " on " << c.today.toString(Qt::ISODate).toStdString();
+    }
+    // Fully deducted: nothing is left to plan.
+    w.today = QDate(2026, 3, 10);
+    w.allocations.append(allocation("d1", "i2", 8000));
+    w.allocations[0].amountCents = 10000;
+    EXPECT_TRUE(remainingSchedule(w, w.advances[0]).isEmpty());
 }
 
 TEST(AdvanceLedger, HistoryRunsTheDriversBalanceNewestFirst)

@@ -403,6 +403,47 @@ TEST_F(AdvancesScreenTest, AdvancesAreEnteredRescheduledDeductedReversedAndVoide
     });
 }
 
+// An early repayment of an advance planned over a year lists twelve installments: the dialog still
+// fits the least window (1024 x 768) with its buttons in reach, each installment's amount under its
+// own label, and typing into the installments' field of the last one reaches it.
+TEST_F(AdvancesScreenTest, ADeductionOverManyInstallmentsFitsTheLeastWindow)
+{
+    AdvancesScreen* screen = showScreen(QSize(1024, 768));
+    enterAdvance(ivan, "1200", "12");
+    const DriverAdvance advance = workspace().advances.value(0);
+    ASSERT_FALSE(advance.id.isEmpty());
+    screen->openEarlyRepayment(advance);
+    RecordDeductionDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = shown<RecordDeductionDialog>("recordDeductionDialog")) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return dialog->isVisible() && dialog->height() > 0; }));
+    EXPECT_LE(dialog->frameGeometry().height(), 768);
+    QPushButton* save = child<QPushButton>(dialog, "deductionSave");
+    EXPECT_TRUE(dialog->rect().contains(QRect(save->mapTo(dialog, QPoint(0, 0)), save->size())));
+    const QList<QWidget*> rows = dialog->findChildren<QWidget*>(u"deductionRow"_qs);
+    ASSERT_EQ(rows.size(), 12);
+    for (QWidget* row : rows) {
+        QLineEdit* field = row->findChild<QLineEdit*>();
+        ASSERT_NE(field, nullptr);
+        QLabel* label = nullptr;
+        for (QLabel* each : row->findChildren<QLabel*>())
+            if (each->buddy() == field)
+                label = each;
+        ASSERT_NE(label, nullptr) << field->objectName().toStdString();
+        EXPECT_EQ(label->text(), u"Amount (EUR)"_qs);
+        EXPECT_EQ(field->text(), u"100.00"_qs);
+    }
+    QLineEdit* last = child<QLineEdit>(dialog, "deductionAllocation11");
+    last->setFocus();
+    last->selectAll();
+    QTest::keyClicks(last, u"40"_qs);
+    EXPECT_EQ(last->text(), u"40"_qs);
+    // Closed by the cross beside its title.
+    QToolButton* close = child<QToolButton>(dialog, "deductionClose");
+    EXPECT_EQ(close->toolTip(), u"Close"_qs);
+    click(close);
+    ASSERT_TRUE(eventually([&] { return !shown<RecordDeductionDialog>("recordDeductionDialog"); }));
+}
+
 // A sign-out while the void question is open: once it is answered, the screen (still shown)
 // voids nothing and reads nothing of the ended account.
 TEST_F(AdvancesScreenTest, AVoidAnsweredAfterTheAccountEndedChangesNothing)
@@ -490,10 +531,23 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
         click(child<QPushButton>(dates, "singleDateSave"));
         ASSERT_TRUE(eventually([&] { return !shown<QDialog>("singleDateDialog"); }));
     };
+    // A salary month from the month picker: the year stepped to with its arrows, then the month.
+    const auto pickMonth = [&](const char* button, QDate month) {
+        click(child<QPushButton>(editor, button));
+        SalaryMonthPickerDialog* months = nullptr;
+        ASSERT_TRUE(eventually([&] { return (months = shown<SalaryMonthPickerDialog>("salaryMonthPicker")) != nullptr; }));
+        const auto year = [&] { return child<QLabel>(months, "salaryMonthYear")->text().toInt(); };
+        while (year() < month.year())
+            click(child<QToolButton>(months, "salaryMonthNext"));
+        while (year() > month.year())
+            click(child<QToolButton>(months, "salaryMonthPrevious"));
+        click(child<QPushButton>(months, QStringLiteral("salaryMonth%1").arg(month.month()).toLatin1().constData()));
+        ASSERT_TRUE(eventually([&] { return !shown<QDialog>("salaryMonthPicker"); }));
+    };
     pick("advancePaidOut", QDate(2025, 1, 10));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: January 2025"_qs);
     EXPECT_TRUE(child<QLabel>(editor, "advanceFirstMonth")->text().contains(u"is paid by 05.02.2025"_qs));
-    pick("advanceFirstMonthButton", QDate(2025, 3, 14));
+    pickMonth("advanceFirstMonthButton", QDate(2025, 3, 1));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs);
     pick("advancePaidOut", QDate(2025, 2, 3));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: March 2025"_qs)
@@ -501,18 +555,89 @@ TEST_F(AdvancesScreenTest, ThePayoutDayMovesTheFirstMonthUntilOneIsChosen)
 
     // One entry's month: only that entry moves, its amount stays; the first one is the first month.
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"April 2025"_qs);
-    pick("advanceEntryMonth1", QDate(2025, 6, 20));
+    pickMonth("advanceEntryMonth1", QDate(2025, 6, 1));
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs);
     EXPECT_EQ(child<QLabel>(editor, "advanceEntryDeadline1")->text(), u"Payment by: 05.07.2025"_qs);
     EXPECT_EQ(child<QLineEdit>(editor, "advanceInstallment1")->text(), u"617.25"_qs);
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth0")->text(), u"March 2025"_qs);
-    pick("advanceEntryMonth0", QDate(2025, 5, 2));
+    pickMonth("advanceEntryMonth0", QDate(2025, 5, 1));
     EXPECT_EQ(child<QPushButton>(editor, "advanceFirstMonthButton")->text(), u"First salary month: May 2025"_qs);
     EXPECT_EQ(child<QPushButton>(editor, "advanceEntryMonth1")->text(), u"June 2025"_qs) << "nothing is rebuilt";
     editor->resize(560, 900);
     QCoreApplication::processEvents();
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"advance-editor-entry-months-light-en.png"_qs));
-    editor->reject();
+    QToolButton* close = child<QToolButton>(editor, "advanceEditorClose");
+    EXPECT_EQ(close->toolTip(), u"Close"_qs);
+    click(close);
+    ASSERT_TRUE(eventually([&] { return !shown<AdvanceEditorDialog>("advanceEditorDialog"); }));
+}
+
+// The salary month picker: years from the earliest month's (else 1900) to 2200, months before the
+// earliest one refused, a pressed month its first day; the deductions tab's month opens it, and its
+// arrows say which way they step.
+TEST_F(AdvancesScreenTest, SalaryMonthsArePickedWithinTheirYears)
+{
+    AdvancesScreen* screen = showScreen();
+    const struct {
+        QDate initial;
+        std::optional<QDate> earliest;
+        bool previous;
+        bool next;
+        QList<int> disabled;
+    } cases[] = {
+        {QDate(2024, 6, 1), QDate(2024, 3, 1), false, true, {1, 2}},
+        {QDate(2025, 6, 1), QDate(2024, 3, 1), true, true, {}},
+        {QDate(2200, 1, 1), std::nullopt, true, false, {}},
+        {QDate(1900, 5, 1), std::nullopt, false, true, {}},
+    };
+    for (const auto& c : cases) {
+        SalaryMonthPickerDialog picker(c.initial, c.earliest, screen);
+        const std::string at = c.initial.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(child<QLabel>(&picker, "salaryMonthYear")->text(), QString::number(c.initial.year())) << at;
+        EXPECT_EQ(child<QToolButton>(&picker, "salaryMonthPrevious")->isEnabled(), c.previous) << at;
+        EXPECT_EQ(child<QToolButton>(&picker, "salaryMonthNext")->isEnabled(), c.next) << at;
+        for (int month = 1; month <= 12; ++month)
+            EXPECT_EQ(child<QPushButton>(&picker, QStringLiteral("salaryMonth%1").arg(month).toLatin1().constData())->isEnabled(),
+                !c.disabled.contains(month)) << at << " month " << month;
+    }
+    {
+        // Stepping back to the earliest month's year refuses its earlier months there.
+        SalaryMonthPickerDialog picker(QDate(2025, 1, 1), QDate(2024, 3, 1), screen);
+        click(child<QToolButton>(&picker, "salaryMonthPrevious"));
+        EXPECT_EQ(child<QLabel>(&picker, "salaryMonthYear")->text(), u"2024"_qs);
+        EXPECT_FALSE(child<QToolButton>(&picker, "salaryMonthPrevious")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(&picker, "salaryMonth2")->isEnabled());
+        EXPECT_EQ(child<QPushButton>(&picker, "salaryMonth3")->text(), u"Mar"_qs);
+        click(child<QPushButton>(&picker, "salaryMonth3"));
+        EXPECT_EQ(picker.result(), QDialog::Accepted);
+        EXPECT_EQ(picker.chosen(), QDate(2024, 3, 1));
+    }
+
+    dialogPictures(u"salary-month-picker"_qs, [&]() -> QDialog* {
+        auto* d = new SalaryMonthPickerDialog(QDate(2024, 6, 1), QDate(2024, 3, 1), screen);
+        d->setAttribute(Qt::WA_DeleteOnClose);
+        d->show();
+        return d;
+    });
+
+    ASSERT_TRUE(eventually([&] { return shown<QTabWidget>("advancesTabs") != nullptr; }, 10000));
+    shown<QTabWidget>("advancesTabs")->setCurrentIndex(1);
+    QPushButton* month = nullptr;
+    ASSERT_TRUE(eventually([&] { return (month = shown<QPushButton>("advancesMonth")) != nullptr; }));
+    EXPECT_EQ(shown<QToolButton>("advancesMonthPrevious")->toolTip(), u"Previous month"_qs);
+    EXPECT_EQ(shown<QToolButton>("advancesMonthNext")->toolTip(), u"Next month"_qs);
+    const QDate open = currentSalaryMonth(workspace().today);
+    click(month);
+    SalaryMonthPickerDialog* picker = nullptr;
+    ASSERT_TRUE(eventually([&] { return (picker = shown<SalaryMonthPickerDialog>("salaryMonthPicker")) != nullptr; }));
+    EXPECT_EQ(child<QLabel>(picker, "salaryMonthYear")->text(), QString::number(open.year()));
+    EXPECT_TRUE(child<QToolButton>(picker, "salaryMonthPrevious")->isEnabled()) << "the tab's month has no earliest one";
+    click(child<QToolButton>(picker, "salaryMonthPrevious"));
+    click(child<QPushButton>(picker, "salaryMonth11"));
+    ASSERT_TRUE(eventually([&] {
+        QPushButton* now = shown<QPushButton>("advancesMonth");
+        return now && now->text() == QStringLiteral("Salary month: November %1").arg(open.year() - 1);
+    }));
 }
 
 // The entry shows (this application's gate is open) while the company's advances are off on the

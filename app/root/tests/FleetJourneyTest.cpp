@@ -11,11 +11,9 @@
 #include "root/MainWindow.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QDate>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -130,41 +128,17 @@ void theViewAfterSigningBackIn(RealApp& app, const quorvane::testing::JourneyAcc
     ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
 }
 
-// The expiry `day` chosen from the form's "No expiry date set" as a person picks it: the month from
-// the calendar's month menu, the year typed into its year box, then the day's cell (`day` lies on
-// the 15th to the 22nd, which the grid shows once whatever the month), or the day the calendar
-// offers taken as it comes; then Save. `shot` names the picture of the calendar. `calendarIcon`,
-// when given, is the shown icon that opens the calendar instead of the text.
+// The expiry `day` (on the 15th to the 22nd of its month) chosen from the form's "No expiry date
+// set" in the calendar as a person picks it; `shot` names the picture of the calendar.
+// `calendarIcon`, when given, is the shown icon that opens the calendar instead of the text.
 void chooseExpiry(RealApp& app, QDate day, const QString& shot, QWidget* calendarIcon = nullptr)
 {
     if (calendarIcon)
         app.click(calendarIcon);
     else
         app.click(QStringLiteral("No expiry date set"));
-    // The dialog may delete itself, calendar and all, once it has closed.
-    QPointer<QCalendarWidget> grid;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* top : app.reachableWindows())
-            if ((grid = top->findChild<QCalendarWidget*>()) && grid->isVisible())
-                return true;
-        return false;
-    }, kSlow)) << shown(app).toStdString();
-    if (grid->selectedDate() != day) {
-        const QLocale english(QLocale::English);
-        if (grid->monthShown() != day.month())
-            app.clickMenuEntry(english.standaloneMonthName(grid->monthShown()), english.standaloneMonthName(day.month()));
-        if (grid->yearShown() != day.year()) {
-            app.click(QString::number(grid->yearShown()));
-            app.press(Qt::Key_A, Qt::ControlModifier);
-            app.type(QString::number(day.year()));
-            app.press(Qt::Key_Return);
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->monthShown() == day.month() && grid->yearShown() == day.year(); }, kSlow));
-        app.clickItem(QString::number(day.day()));
-    }
-    app.screenshot(shot);
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid || !grid->isVisible(); }, kSlow)) << shown(app).toStdString();
+    quorvane::testing::chooseDay(app, day, shot);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("No expiry date set"))) << shown(app).toStdString();
 }
 
@@ -394,20 +368,14 @@ void addWorkerDocument(RealApp& app, const QString& type, const QString& file, Q
 // A driver and an office colleague from the dashboard's quick action; the driver's page.
 void thePeople(RealApp& app)
 {
-    const auto addWorker = [&](const QString& name, const QString& title, const QString& phone, const QString& total) {
+    const auto addWorker = [&](const quorvane::testing::WorkerEntry& worker, const QString& total) {
         app.click(QStringLiteral("Dashboard"));
-        app.click(QStringLiteral("Add Worker"));
-        ASSERT_TRUE(app.waitFor(QStringLiteral("Enter worker name")));
-        app.fill(QStringLiteral("Name"), name);
-        app.fill(QStringLiteral("Job Title"), title);
-        app.fill(QStringLiteral("Phone"), phone);
-        app.click(QStringLiteral("Add"));
-        ASSERT_TRUE(app.waitFor(total, kSlow)) << shown(app).toStdString();
+        quorvane::testing::addWorker(app, worker, total);
     };
-    addWorker(QStringLiteral("Petar Ivanov"), QStringLiteral("Driver"), QStringLiteral("+359 887 100 200"), QStringLiteral("Total workers: 1"));
+    addWorker({QStringLiteral("Petar Ivanov"), QStringLiteral("Driver"), QStringLiteral("+359 887 100 200")}, QStringLiteral("Total workers: 1"));
     if (::testing::Test::HasFatalFailure())
         return;
-    addWorker(QStringLiteral("Maria Petrova"), QStringLiteral("Dispatcher"), QStringLiteral("+359 887 300 400"), QStringLiteral("Total workers: 2"));
+    addWorker({QStringLiteral("Maria Petrova"), QStringLiteral("Dispatcher"), QStringLiteral("+359 887 300 400")}, QStringLiteral("Total workers: 2"));
     if (::testing::Test::HasFatalFailure())
         return;
     app.click(QStringLiteral("People"));

@@ -12,16 +12,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -194,6 +197,99 @@ QString savedWorkOrderNumber(const RealApp& app)
 QString shown(const RealApp& app)
 {
     return app.visibleTexts().join(u'|');
+}
+
+bool messageShows(const QString& text)
+{
+    return QTest::qWaitFor([&] {
+        const MessageHost* host = MessageHost::appHost();
+        return host && host->currentText() == text;
+    }, kSlow);
+}
+
+void calculateAPayroll(RealApp& app, const QString& opener, const QString& name)
+{
+    clickButton(app, opener);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a worker and calculate earnings before saving payroll."))) << shown(app).toStdString();
+    app.click(app.field(QStringLiteral("Select Worker")));
+    app.clickItem(name);
+    // Calculate waits for the worker's rates.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* calculate = app.find(QStringLiteral("Calculate"));
+        return calculate && calculate->isEnabled();
+    }, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Calculate"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Earnings Breakdown"), kSlow)) << shown(app).toStdString();
+}
+
+void createThePayroll(RealApp& app, const PayrollEntry& entry)
+{
+    app.fill(QStringLiteral("days · Quantity"), entry.days);
+    ASSERT_TRUE(app.waitFor(entry.daysLine)) << shown(app).toStdString();
+    // Without distance evidence the kilometres stay empty until the user enters those he checked,
+    // and a changed figure asks for its reason.
+    app.fill(QStringLiteral("KM · Quantity"), entry.kilometres);
+    ASSERT_TRUE(app.waitFor(entry.kilometresLine)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(entry.total)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Reason for manual adjustment"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Reason for manual adjustment"), entry.reason);
+    app.screenshot(QStringLiteral("payroll-entered"));
+    app.click(QStringLiteral("Create"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Payroll period created"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select Worker"), kSlow)) << shown(app).toStdString();
+}
+
+void signIn(RealApp& app, const JourneyAccount& account)
+{
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Email"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Email"), account.email);
+    app.fill(QStringLiteral("Password"), account.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
+}
+
+void addWorker(RealApp& app, const WorkerEntry& worker, const QString& total, const QString& shot)
+{
+    app.click(QStringLiteral("Add Worker"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter worker name"))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Name"), worker.name);
+    app.fill(QStringLiteral("Job Title"), worker.jobTitle);
+    app.fill(QStringLiteral("Phone"), worker.phone);
+    if (!shot.isEmpty())
+        app.screenshot(shot);
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(total, kSlow)) << shown(app).toStdString();
+}
+
+void chooseDay(RealApp& app, QDate day, const QString& shot)
+{
+    // The dialog may delete itself, calendar and all, once it has closed.
+    QPointer<QCalendarWidget> grid;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* top : app.reachableWindows())
+            if ((grid = top->findChild<QCalendarWidget*>()) && grid->isVisible())
+                return true;
+        return false;
+    }, kSlow)) << shown(app).toStdString();
+    if (grid->selectedDate() != day) {
+        // The year first: the month menu offers only the months of the shown year that the
+        // calendar's first and last days let in.
+        if (grid->yearShown() != day.year()) {
+            app.click(QString::number(grid->yearShown()));
+            app.press(Qt::Key_A, Qt::ControlModifier);
+            app.type(QString::number(day.year()));
+            app.press(Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return grid->yearShown() == day.year(); }, kSlow)) << shown(app).toStdString();
+        }
+        const QLocale english(QLocale::English);
+        if (grid->monthShown() != day.month())
+            app.clickMenuEntry(english.standaloneMonthName(grid->monthShown()), english.standaloneMonthName(day.month()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->monthShown() == day.month() && grid->yearShown() == day.year(); }, kSlow));
+        app.clickItem(QString::number(day.day()));
+    }
+    app.screenshot(shot);
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid || !grid->isVisible(); }, kSlow)) << shown(app).toStdString();
 }
 
 void addTruck(RealApp& app, const QString& plate)

@@ -3,6 +3,7 @@
 
 #include "RealApp.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -100,6 +101,48 @@ QString savedWorkOrderNumber(const RealApp& app);
 
 // Every text the window shows now, one line, for a failed check to name.
 QString shown(const RealApp& app);
+
+// Whether the window's message bar comes to show `text` (waits up to kSlow).
+bool messageShows(const QString& text);
+
+// On the payroll screen, `opener` ("Create Payroll", the empty list's; "Create Payroll Period") and
+// the worker `name` chosen in its dialog, calculated: ends on the dialog's earnings breakdown.
+void calculateAPayroll(RealApp& app, const QString& opener, const QString& name);
+
+// What the office enters into a calculated payroll: the days worked and the kilometres checked,
+// each with the line total it gives, the payroll's total after both, and the reason for the change.
+struct PayrollEntry {
+    QString days;
+    QString daysLine;
+    QString kilometres;
+    QString kilometresLine;
+    QString total;
+    QString reason;
+};
+
+// The entry typed into the calculated payroll's dialog (its picture "payroll-entered"), then
+// Create: ends back on the payroll screen once the dialog has gone.
+void createThePayroll(RealApp& app, const PayrollEntry& entry);
+
+// Signs in on the sign-in screen with the account's address and password: ends on the dashboard.
+void signIn(RealApp& app, const JourneyAccount& account);
+
+// A worker as the add-worker form takes one.
+struct WorkerEntry {
+    QString name;
+    QString jobTitle;
+    QString phone;
+};
+
+// The worker added from the dashboard's quick action "Add Worker" (the dashboard shown): ends once
+// the dashboard counts `total` ("Total workers: 1"). The filled form's picture is `shot`, when given.
+void addWorker(RealApp& app, const WorkerEntry& worker, const QString& total, const QString& shot = {});
+
+// In the calendar that the last click opened, `day` (the 15th to the 22nd of its month, which the
+// grid shows once whatever the month) picked as a person picks it: the year typed into the
+// calendar's year box, the month from its month menu, then the day's cell; then Save. `shot` names the
+// picture of the calendar. Ends once the calendar has closed.
+void chooseDay(RealApp& app, QDate day, const QString& shot);
 
 // An Iveco Daily truck of 2021 with the plate `plate`, added from the fleet as a user adds one;
 // ends back on the fleet.

@@ -78,14 +78,9 @@ void expectBulgarianOnly(const RealApp& app, QStringList& refused)
 // payroll: calculated, the days and kilometres of the month entered, created as a draft.
 void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
-    app.click(QStringLiteral("Add Worker"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter worker name")));
-    app.fill(QStringLiteral("Name"), QStringLiteral("Georgi Kolev"));
-    app.fill(QStringLiteral("Job Title"), QStringLiteral("Driver"));
-    app.fill(QStringLiteral("Phone"), QStringLiteral("+359 887 000 111"));
-    app.screenshot(QStringLiteral("worker-form"));
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Total workers: 1"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::addWorker(app, {QStringLiteral("Georgi Kolev"), QStringLiteral("Driver"), QStringLiteral("+359 887 000 111")},
+        QStringLiteral("Total workers: 1"), QStringLiteral("worker-form"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // His pay rates, from his details.
     app.click(QStringLiteral("People"));
@@ -108,30 +103,16 @@ void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     app.click(QStringLiteral("People"));
     app.click(QStringLiteral("Payroll"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No payroll periods found"), kSlow)) << shown(app).toStdString();
-    clickButton(app, QStringLiteral("Create Payroll"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a worker and calculate earnings before saving payroll.")));
-    app.click(app.field(QStringLiteral("Select Worker")));
-    app.clickItem(QStringLiteral("Georgi Kolev"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("€60.00/day"))) << shown(app).toStdString();
-    app.click(QStringLiteral("Calculate"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Earnings Breakdown"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::calculateAPayroll(app, QStringLiteral("Create Payroll"), QStringLiteral("Georgi Kolev"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(app.shows(QStringLiteral("€60.00/day"))) << shown(app).toStdString();
     // Every calendar day of the 30 days back to today counts until the user enters the days worked.
     ASSERT_EQ(app.find(QStringLiteral("days · Quantity"))->property("text").toString(), QStringLiteral("31"));
     EXPECT_TRUE(app.shows(QStringLiteral("= 1,860.00 EUR"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("payroll-calculated"));
-    app.fill(QStringLiteral("days · Quantity"), QStringLiteral("22"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("= 1,320.00 EUR"))) << shown(app).toStdString();
-    // Without distance evidence the kilometres stay empty until the user enters those he checked,
-    // and a changed figure asks for its reason.
-    app.fill(QStringLiteral("KM · Quantity"), QStringLiteral("4200"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("= 1,050.00 EUR"))) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("€2370.00"))) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Reason for manual adjustment"))) << shown(app).toStdString();
-    app.fill(QStringLiteral("Reason for manual adjustment"), QStringLiteral("22 working days, 4200 km from the trip sheets"));
-    app.screenshot(QStringLiteral("payroll-entered"));
-    app.click(QStringLiteral("Create"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Payroll period created"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select Worker"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::createThePayroll(app, {QStringLiteral("22"), QStringLiteral("= 1,320.00 EUR"), QStringLiteral("4200"),
+        QStringLiteral("= 1,050.00 EUR"), QStringLiteral("€2370.00"), QStringLiteral("22 working days, 4200 km from the trip sheets")});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // The new draft on the list, its figures on its card and in the tiles.
     ASSERT_TRUE(app.waitFor(QStringLiteral("4,200.00 km"), kSlow)) << shown(app).toStdString();
     for (const QString& part : {QStringLiteral("22 days"), QStringLiteral("Base: 1,050.00 EUR"), QStringLiteral("Days: 1,320.00 EUR")})
@@ -178,12 +159,8 @@ void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
         QStringLiteral("Kilometers 4200 €0.25 €1050.00"), QStringLiteral("TOTAL EARNINGS €2370.00")});
 
     // The same days again are refused, and the dialog keeps what was entered.
-    clickButton(app, QStringLiteral("Create Payroll Period"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a worker and calculate earnings before saving payroll.")));
-    app.click(app.field(QStringLiteral("Select Worker")));
-    app.clickItem(QStringLiteral("Georgi Kolev"));
-    app.click(QStringLiteral("Calculate"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Earnings Breakdown"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::calculateAPayroll(app, QStringLiteral("Create Payroll Period"), QStringLiteral("Georgi Kolev"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.fill(QStringLiteral("KM · Quantity"), QStringLiteral("100"));
     app.fill(QStringLiteral("Reason for manual adjustment"), QStringLiteral("Late trip sheet"));
     app.click(QStringLiteral("Create"));

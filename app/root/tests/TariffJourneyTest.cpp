@@ -10,7 +10,6 @@
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "core/ui/MessageHost.h"
 #include "partners/tests/UrlCapture.h"
 
 #include <QAbstractButton>
@@ -31,6 +30,8 @@ using quorvane::testing::JourneyAccount;
 using quorvane::testing::RealApp;
 using quorvane::testing::kSlow;
 using quorvane::testing::shown;
+using quorvane::testing::messageShows;
+using quorvane::testing::signIn;
 
 namespace {
 
@@ -43,7 +44,6 @@ struct Installation {
 };
 
 Installation configureTheTariffCompany(const JourneyAccount& owner);
-void signIn(RealApp& app, const JourneyAccount& account);
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
 
 } // namespace
@@ -115,15 +115,6 @@ Installation configureTheTariffCompany(const JourneyAccount& owner)
     return made;
 }
 
-void signIn(RealApp& app, const JourneyAccount& account)
-{
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Email"), kSlow)) << shown(app).toStdString();
-    app.fill(QStringLiteral("Email"), account.email);
-    app.fill(QStringLiteral("Password"), account.password);
-    app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
-}
-
 // The invoice list, where the tariff company's entries stand.
 void openTheInvoiceList(RealApp& app)
 {
@@ -169,15 +160,6 @@ void clickTab(RealApp& app, const QString& text)
                     return;
                 }
     ADD_FAILURE() << "no tab " << text.toStdString() << ": " << shown(app).toStdString();
-}
-
-// Whether the window's message bar comes to show `text`.
-bool messageShows(const QString& text)
-{
-    return QTest::qWaitFor([&] {
-        const MessageHost* host = MessageHost::appHost();
-        return host && host->currentText() == text;
-    }, kSlow);
 }
 
 // The Baumit template saved where the user chooses, then a filled workbook of the same layout

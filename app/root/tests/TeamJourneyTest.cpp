@@ -26,6 +26,7 @@ using namespace quorvane;
 using quorvane::testing::JourneyAccount;
 using quorvane::testing::kSlow;
 using quorvane::testing::shown;
+using quorvane::testing::signIn;
 using quorvane::testing::RealApp;
 using quorvane::testing::expectBulgarianOnly;
 
@@ -34,14 +35,6 @@ namespace {
 void signOut(RealApp& app)
 {
     quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::english());
-}
-
-void signIn(RealApp& app, const JourneyAccount& account)
-{
-    app.fill(QStringLiteral("Email"), account.email);
-    app.fill(QStringLiteral("Password"), account.password);
-    app.press(Qt::Key_Return);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
 }
 
 // The code that the dialog of a sent invitation shows, to be passed on.

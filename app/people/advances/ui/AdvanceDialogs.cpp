@@ -19,13 +19,17 @@
 #include "people/advances/ui/AdvanceEditorDialog.h"
 #include "people/logic/PeopleSharedTexts.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -138,6 +142,88 @@ QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> wo
     if (!dialog)
         co_return std::nullopt;
     const std::optional<Worker> chosen = dialog->chosen();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+// ---- SalaryMonthPickerDialog
+
+SalaryMonthPickerDialog::SalaryMonthPickerDialog(QDate initial, std::optional<QDate> earliest, QWidget* parent)
+    : QDialog(parent), m_earliest(earliest), m_year(std::clamp(initial.isValid() ? initial.year() : QDate::currentDate().year(), 1900, 2200))
+{
+    setObjectName(QStringLiteral("salaryMonthPicker"));
+    const AppStrings& s = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    setWindowTitle(s(peopleSharedTexts::salaryMonth));
+    setMaximumWidth(400);
+    auto* layout = new QVBoxLayout(this);
+    auto* head = new QHBoxLayout;
+    const auto arrow = [&](char16_t icon, const TextPair& tip, const char* name, int by) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setIcon(materialIconOf(icon, theme.scheme.onSurface, 20));
+        button->setToolTip(s(tip));
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this, [this, by] {
+            m_year = std::clamp(m_year + by, 1900, 2200);
+            showYear();
+        });
+        return button;
+    };
+    m_previous = arrow(materialIcon::navigateBefore, advanceDialogsTexts::previousMonth, "salaryMonthPrevious", -1);
+    m_next = arrow(materialIcon::navigateNext, advanceDialogsTexts::nextMonth, "salaryMonthNext", 1);
+    m_yearLabel = plainTextLabel(QString(), QStringLiteral("salaryMonthYear"), this);
+    m_yearLabel->setAlignment(Qt::AlignCenter);
+    m_yearLabel->setFont(theme.font(TextStyleRole::titleMedium));
+    head->addWidget(m_previous);
+    head->addWidget(m_yearLabel, 1);
+    head->addWidget(m_next);
+    layout->addLayout(head);
+    auto* grid = new QGridLayout;
+    const QLocale locale = s.isEnglish() ? QLocale(QLocale::English, QLocale::UnitedStates) : QLocale(QLocale::Bulgarian, QLocale::Bulgaria);
+    for (int month = 1; month <= 12; ++month) {
+        auto* button = new QPushButton(locale.toString(QDate(2000, month, 1), QStringLiteral("MMM")), this);
+        button->setObjectName(QStringLiteral("salaryMonth%1").arg(month));
+        button->setProperty("variant", "outlined");
+        button->setMinimumWidth(100);
+        connect(button, &QPushButton::clicked, this, [this, month] {
+            m_chosen = QDate(m_year, month, 1);
+            accept();
+        });
+        grid->addWidget(button, (month - 1) / 3, (month - 1) % 3);
+        m_months.append(button);
+    }
+    layout->addLayout(grid);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(s(commonTexts::cancel), this);
+    cancel->setObjectName(QStringLiteral("salaryMonthCancel"));
+    cancel->setProperty("variant", "text");
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(cancel);
+    layout->addLayout(footer);
+    applyTheme(theme, this);
+    showYear();
+}
+
+void SalaryMonthPickerDialog::showYear()
+{
+    m_yearLabel->setText(QString::number(m_year));
+    const int floor = m_earliest ? m_earliest->year() : 1900;
+    m_previous->setEnabled(m_year > floor);
+    m_next->setEnabled(m_year < 2200);
+    for (int month = 1; month <= 12; ++month)
+        m_months[month - 1]->setEnabled(!m_earliest || QDate(m_year, month, 1) >= QDate(m_earliest->year(), m_earliest->month(), 1));
+}
+
+QCoro::Task<std::optional<QDate>> pickSalaryMonth(QWidget* context, QDate initial, std::optional<QDate> earliest)
+{
+    QPointer<QWidget> alive(context);
+    QPointer<SalaryMonthPickerDialog> dialog = new SalaryMonthPickerDialog(initial, earliest, context);
+    co_await openAndAwait(dialog);
+    if (!dialog || !alive)
+        co_return std::nullopt;
+    const std::optional<QDate> chosen = dialog->chosen();
     dialog->deleteLater();
     co_return chosen;
 }

@@ -15,6 +15,10 @@
 #include <QDialog>
 #include <optional>
 
+class QLabel;
+class QPushButton;
+class QToolButton;
+
 namespace quorvane {
 
 // Whole euros, ".", two digits: 123405 gives "1234.05".
@@ -41,6 +45,31 @@ private:
 
 // The chosen driver, or none when the picker is closed.
 QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> workers);
+
+// The twelve months of one year to pick a salary month from: the arrows move the year (from the
+// earliest month's year, else 1900, up to 2200); a month before `earliest` cannot be picked.
+class SalaryMonthPickerDialog : public QDialog {
+    Q_OBJECT
+public:
+    SalaryMonthPickerDialog(QDate initial, std::optional<QDate> earliest, QWidget* parent);
+    // The first day of the month pressed; none until one is.
+    const std::optional<QDate>& chosen() const { return m_chosen; }
+
+private:
+    void showYear();
+
+    std::optional<QDate> m_earliest;
+    int m_year = 0;
+    std::optional<QDate> m_chosen;
+    QToolButton* m_previous = nullptr;
+    QToolButton* m_next = nullptr;
+    QLabel* m_yearLabel = nullptr;
+    QList<QPushButton*> m_months;
+};
+
+// The first day of the salary month picked, starting at the year of `initial`; none when the
+// picker is cancelled or `context` went meanwhile.
+QCoro::Task<std::optional<QDate>> pickSalaryMonth(QWidget* context, QDate initial, std::optional<QDate> earliest = std::nullopt);
 
 // The message of a failed advance write: "changed elsewhere" for 40001, else the retained-changes one.
 TextPair advanceWriteFailure(std::exception_ptr failure);

@@ -20,6 +20,8 @@
 namespace quorvane {
 
 namespace advanceDialogsTexts {
+inline constexpr TextPair previousMonth{"Previous month", "Предишен месец"};
+inline constexpr TextPair nextMonth{"Next month", "Следващ месец"};
 inline constexpr TextPair pastPayout{"You can record an advance paid out in the past.", "Можете да въведете аванс, изплатен на минала дата."};
 inline constexpr TextPair onlyRemaining{"Only the remaining balance is rescheduled. Recorded deductions stay in history.",
     "Променя се само планът за остатъка. Записаните удръжки остават в историята."};

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -62,6 +63,28 @@ std::pair<QPushButton*, QPushButton*> footerButtons(QDialog* dialog, QVBoxLayout
     row->addWidget(save);
     layout->addLayout(row);
     return {cancel, save};
+}
+
+// The dialog's title with its close button (tooltip "Close") beside it; the button, which the
+// dialog disables while it saves.
+QToolButton* addTitleRow(QDialog* dialog, QVBoxLayout* layout, const QString& closeName)
+{
+    const AppTheme& theme = themeOf(dialog->parentWidget());
+    auto* row = new QHBoxLayout;
+    QLabel* title = plainTextLabel(dialog->windowTitle(), dialog);
+    title->setFont(theme.font(TextStyleRole::titleLarge));
+    row->addWidget(title, 1);
+    auto* close = new QToolButton(dialog);
+    close->setObjectName(closeName);
+    close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 22));
+    close->setToolTip(AppStrings::of(dialog->parentWidget())(commonTexts::close));
+    close->setAutoRaise(true);
+    // Escape closes too: the first field, not the cross, takes the focus when the dialog opens.
+    close->setFocusPolicy(Qt::ClickFocus);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    row->addWidget(close, 0, Qt::AlignTop);
+    layout->addLayout(row);
+    return close;
 }
 
 // An outlined button that starts `pick` unless the dialog is saving.
@@ -110,9 +133,7 @@ AdvanceEditorDialog::AdvanceEditorDialog(ProviderContainer& account, QList<Worke
     // buttons stay in view.
     resize(560, 720);
     auto* outer = new QVBoxLayout(this);
-    QLabel* title = plainTextLabel(windowTitle(), this);
-    title->setFont(theme.font(TextStyleRole::titleLarge));
-    outer->addWidget(title);
+    m_close = addTitleRow(this, outer, QStringLiteral("advanceEditorClose"));
     QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("advanceEditorScroll")).column;
     if (!reschedule) {
         m_driver = new QPushButton(s(commonTexts::driver), this);
@@ -282,8 +303,7 @@ QCoro::Task<void> AdvanceEditorDialog::pickEntryMonth(int index)
     if (index < 0 || index >= m_entries.size())
         co_return;
     QPointer<QLineEdit> field = m_entries[index].second;
-    QCoro::Task<std::optional<QDate>> picking = pickDayIn(this, m_account.clock(), peopleSharedTexts::salaryMonth,
-        m_entries[index].first, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
+    QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, m_entries[index].first, firstOfMonth(m_paidOut));
     const std::optional<QDate> picked = co_await std::move(picking);
     // The schedule may have been rebuilt meanwhile: the entry must still be the one asked for.
     if (!picked || m_saving || !field || index >= m_entries.size() || m_entries[index].second != field)
@@ -339,8 +359,7 @@ QCoro::Task<void> AdvanceEditorDialog::pickPaidOut()
 
 QCoro::Task<void> AdvanceEditorDialog::pickFirstMonth()
 {
-    QCoro::Task<std::optional<QDate>> picking =
-        pickDayIn(this, m_account.clock(), advanceDialogsTexts::firstMonth, m_firstMonth, firstOfMonth(m_paidOut), QDate(2100, 12, 1));
+    QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, m_firstMonth, firstOfMonth(m_paidOut));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!picked || m_saving)
         co_return;
@@ -356,6 +375,7 @@ void AdvanceEditorDialog::setSaving(bool saving)
     m_saving = saving;
     m_save->setEnabled(!saving);
     m_cancel->setEnabled(!saving);
+    m_close->setEnabled(!saving);
     m_amount->setEnabled(!saving);
     m_months->setEnabled(!saving);
 }
@@ -457,10 +477,12 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     const AppTheme& theme = themeOf(parent);
     setWindowTitle(s(peopleSharedTexts::recordDeduction));
     setMaximumWidth(600);
-    auto* layout = new QVBoxLayout(this);
-    QLabel* title = plainTextLabel(windowTitle(), this);
-    title->setFont(theme.font(TextStyleRole::titleLarge));
-    layout->addWidget(title);
+    // The fields and the installments (a year of them, and more) scroll under the title; the error
+    // and the buttons stay in view.
+    resize(560, 620);
+    auto* outer = new QVBoxLayout(this);
+    m_close = addTitleRow(this, outer, QStringLiteral("deductionClose"));
+    QVBoxLayout* layout = addScrollingDialogBody(outer, QStringLiteral("deductionScroll")).column;
     layout->addWidget(plainTextLabel(driverName, QStringLiteral("deductionDriver"), this));
     qint64 available = 0;
     for (const DueInstallment& due : m_open)
@@ -481,26 +503,35 @@ RecordDeductionDialog::RecordDeductionDialog(ProviderContainer& account, QString
     QLabel* hint = plainTextLabel(s(advanceDialogsTexts::oldestFirst), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
+    // Each installment is a block of its own, its amount labelled.
     int index = 0;
     for (const DueInstallment& due : m_open) {
-        auto* row = new QHBoxLayout;
+        auto* block = new QWidget(this);
+        block->setObjectName(QStringLiteral("deductionRow"));
+        auto* row = new QHBoxLayout(block);
+        row->setContentsMargins(0, 4, 0, 4);
         auto* caption = new QVBoxLayout;
         caption->addWidget(plainTextLabel(advanceReference(due.advance) + QStringLiteral(" · ")
-                + formatSalaryMonth(due.installment.salaryMonth, s.language()), this));
-        caption->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), this));
+                + formatSalaryMonth(due.installment.salaryMonth, s.language()), block));
+        caption->addWidget(plainTextLabel(s(peopleSharedTexts::remaining) + QStringLiteral(": ") + formatEuroCents(due.remainingCents), block));
         row->addLayout(caption, 1);
-        QLineEdit* field = amountField(formatCentsPlain(due.remainingCents), QStringLiteral("deductionAllocation%1").arg(index++), this);
-        field->setPlaceholderText(s(advanceDialogsTexts::amountEur));
-        row->addWidget(field);
+        auto* amount = new QVBoxLayout;
+        QLabel* label = plainTextLabel(s(advanceDialogsTexts::amountEur), block);
+        amount->addWidget(label);
+        QLineEdit* field = amountField(formatCentsPlain(due.remainingCents), QStringLiteral("deductionAllocation%1").arg(index++), block);
+        label->setBuddy(field);
+        amount->addWidget(field);
+        row->addLayout(amount);
         m_allocations.append(field);
-        layout->addLayout(row);
+        layout->addWidget(block);
     }
     QLabel* confirm = plainTextLabel(s(peopleSharedTexts::confirmHere), this);
     confirm->setWordWrap(true);
     layout->addWidget(confirm);
+    layout->addStretch(1);
     m_error = errorTextLabel(QStringLiteral("deductionError"), this);
-    layout->addWidget(m_error);
-    std::tie(m_cancel, m_save) = footerButtons(this, layout, QStringLiteral("deduction"));
+    outer->addWidget(m_error);
+    std::tie(m_cancel, m_save) = footerButtons(this, outer, QStringLiteral("deduction"));
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (!m_saving)
             startOwnedTask(this, QStringLiteral("deductionSave"), [this] { return save(); });
@@ -547,8 +578,7 @@ QCoro::Task<void> RecordDeductionDialog::pickDeductedOn()
 
 QCoro::Task<void> RecordDeductionDialog::pickMonth()
 {
-    QCoro::Task<std::optional<QDate>> picking =
-        pickDayIn(this, m_account.clock(), peopleSharedTexts::salaryMonth, m_salaryMonth, firstOfMonth(m_earliestPayout), QDate(2100, 12, 1));
+    QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, m_salaryMonth, firstOfMonth(m_earliestPayout));
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!picked || m_saving)
         co_return;
@@ -598,6 +628,7 @@ QCoro::Task<void> RecordDeductionDialog::save()
     m_saving = true;
     m_save->setEnabled(false);
     m_cancel->setEnabled(false);
+    m_close->setEnabled(false);
     m_error->hide();
     const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this) & m_account.lifetimeTicket();
     std::exception_ptr failure;
@@ -613,6 +644,7 @@ QCoro::Task<void> RecordDeductionDialog::save()
     m_saving = false;
     m_save->setEnabled(true);
     m_cancel->setEnabled(true);
+    m_close->setEnabled(true);
     if (failure) {
         fail(advanceWriteFailure(failure));
         co_return;

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace quorvane {
 
@@ -67,6 +68,7 @@ private:
     QLabel* m_error = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
+    QToolButton* m_close = nullptr;
 };
 
 class RecordDeductionDialog : public QDialog {
@@ -99,6 +101,7 @@ private:
     QLabel* m_error = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_cancel = nullptr;
+    QToolButton* m_close = nullptr;
 };
 
 } // namespace quorvane

@@ -39,24 +39,6 @@ QString struckSuffix(bool struck, const AppStrings& s)
     return struck ? QStringLiteral(" · ") + s(advancesScreenTexts::voidedStatus) : QString();
 }
 
-// The schedule's installments of the advance still to be deducted, by salary month.
-QList<ScheduleEntry> openScheduleEntries(const AdvanceWorkspace& workspace, const DriverAdvance& advance)
-{
-    QList<ScheduleEntry> open;
-    for (const AdvanceInstallment& installment : workspace.installments)
-        if (installment.advanceId == advance.id && !installment.isRetired) {
-            const qint64 left = installment.amountCents - installmentDeductedCents(workspace, installment.id);
-            if (left > 0) {
-                ScheduleEntry entry;
-                entry.salaryMonth = installment.salaryMonth;
-                entry.amountCents = left;
-                open << entry;
-            }
-        }
-    std::sort(open.begin(), open.end(), [](const ScheduleEntry& a, const ScheduleEntry& b) { return a.salaryMonth < b.salaryMonth; });
-    return open;
-}
-
 // The detail's parts are made with the screen's texts and theme, and put into `body` of `middle`.
 struct AdvanceDetailBody {
     const AppStrings& s;
@@ -176,7 +158,7 @@ void AdvancesScreen::openAdvanceDetail(const DriverAdvance& advance)
     const AdvanceWorkspace& workspace = loaded.value();
     const AppStrings& s = AppStrings::of(this);
     const qint64 balance = advanceBalanceCents(workspace, advance);
-    const QList<ScheduleEntry> open = openScheduleEntries(workspace, advance);
+    const QList<ScheduleEntry> open = remainingSchedule(workspace, advance);
     const AppTheme& theme = themeOf(this);
     const qint64 deducted = advanceDeductedCents(workspace, advance.id);
     auto* dialog = new QDialog(this);

@@ -10,12 +10,15 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/advances/AdvanceLedger.h"
+#include "core/runtime/BackgroundTask.h"
 #include "people/advances/ui/AdvanceDialogs.h"
+#include "people/advances/ui/AdvanceDialogsParts.h"
 #include "people/logic/PeopleSharedTexts.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -34,20 +37,35 @@ QWidget* AdvancesScreen::monthlyTab(const AdvanceWorkspace& workspace, const QLi
     auto* column = new QVBoxLayout(tab);
     const QDate month = m_month.value_or(advancesScreenParts::openSalaryMonth(workspace));
     auto* chooser = new QHBoxLayout;
-    const auto step = [&](char16_t icon, int by, const char* name) {
+    const auto step = [&](char16_t icon, const TextPair& tip, int by, const char* name) {
         auto* button = new QToolButton(tab);
         button->setObjectName(QString::fromLatin1(name));
         button->setIcon(materialIconOf(icon, themeOf(this).scheme.onSurface, 20));
+        button->setToolTip(s(tip));
         connect(button, &QToolButton::clicked, this, [this, month, by] {
             m_month = month.addMonths(by);
             scheduleBuild();
         });
         chooser->addWidget(button);
     };
-    step(materialIcon::navigateBefore, -1, "advancesMonthPrevious");
-    chooser->addWidget(plainTextLabel(s(peopleSharedTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()),
-        QStringLiteral("advancesMonth"), tab));
-    step(materialIcon::navigateNext, 1, "advancesMonthNext");
+    step(materialIcon::navigateBefore, advanceDialogsTexts::previousMonth, -1, "advancesMonthPrevious");
+    // The month itself opens the month picker, from its year and without a limit.
+    auto* shownMonth = new QPushButton(s(peopleSharedTexts::salaryMonth) + QStringLiteral(": ") + formatSalaryMonth(month, s.language()), tab);
+    shownMonth->setObjectName(QStringLiteral("advancesMonth"));
+    shownMonth->setProperty("variant", "outlined");
+    connect(shownMonth, &QPushButton::clicked, this, [this, month] {
+        startOwnedTask(this, QStringLiteral("advancesMonthPick"), [this, month]() -> QCoro::Task<void> {
+            QPointer<AdvancesScreen> self(this);
+            QCoro::Task<std::optional<QDate>> picking = pickSalaryMonth(this, month);
+            const std::optional<QDate> picked = co_await std::move(picking);
+            if (!self || !picked)
+                co_return;
+            m_month = *picked;
+            scheduleBuild();
+        });
+    });
+    chooser->addWidget(shownMonth);
+    step(materialIcon::navigateNext, advanceDialogsTexts::nextMonth, 1, "advancesMonthNext");
     chooser->addStretch(1);
     column->addLayout(chooser);
     column->addWidget(plainTextLabel(s(peopleSharedTexts::paymentBy) + QStringLiteral(": ") + formatDateOrDash(salaryPaymentDeadline(month)),
