@@ -149,7 +149,7 @@ QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> wo
 // ---- SalaryMonthPickerDialog
 
 SalaryMonthPickerDialog::SalaryMonthPickerDialog(QDate initial, std::optional<QDate> earliest, QWidget* parent)
-    : QDialog(parent), m_earliest(earliest), m_year(std::clamp(initial.isValid() ? initial.year() : QDate::currentDate().year(), 1900, 2200))
+    : QDialog(parent), m_earliest(earliest), m_year(std::clamp(initial.isValid() ? initial.year() : earliest.value_or(QDate(1900, 1, 1)).year(), 1900, 2200))
 {
     setObjectName(QStringLiteral("salaryMonthPicker"));
     const AppStrings& s = AppStrings::of(parent);

@@ -47,7 +47,8 @@ private:
 QCoro::Task<std::optional<Worker>> pickDriver(QWidget* context, QList<Worker> workers);
 
 // The twelve months of one year to pick a salary month from: the arrows move the year (from the
-// earliest month's year, else 1900, up to 2200); a month before `earliest` cannot be picked.
+// earliest month's year, else 1900, up to 2200); a month before `earliest` cannot be picked. It opens
+// at `initial`'s year (every caller opens it at the month it shows), else at the earliest's.
 class SalaryMonthPickerDialog : public QDialog {
     Q_OBJECT
 public:
