@@ -252,7 +252,8 @@ void theCards(RealApp& app, const Month& month)
 }
 
 // The drill-down's banner over the invoice list: its summary starts with `summary` and holds
-// `part`; its amount line reads `amount`; the list shows `listed` and not `notListed`.
+// `part`; its amount line reads `amount`; the list shows `listed` and not `notListed`, and its
+// totals bar the revenue `listRevenue` (when given) under `revenueCaption`.
 struct Drilldown {
     QString summary;
     QString part;
@@ -260,6 +261,8 @@ struct Drilldown {
     QStringList listed;
     QStringList notListed;
     QString shot;
+    QString listRevenue = {};
+    QString revenueCaption = QStringLiteral("Total Revenue (gross)");
 };
 
 // Whether the invoice list's table has a row that shows `number`.
@@ -286,6 +289,8 @@ void expectTheDrilldown(RealApp& app, const Drilldown& d)
         EXPECT_TRUE(QTest::qWaitFor([&] { return listsInvoice(app, number); }, kSlow)) << number.toStdString() << " not listed: " << shown(app).toStdString();
     for (const QString& number : d.notListed)
         EXPECT_FALSE(listsInvoice(app, number)) << number.toStdString() << " listed: " << shown(app).toStdString();
+    if (!d.listRevenue.isEmpty())
+        quorvane::testing::expectFigure(app, d.revenueCaption, d.listRevenue);
     app.screenshot(d.shot);
 }
 
@@ -299,7 +304,7 @@ void theDrilldowns(RealApp& app, const Month& month)
     // A customer of the top customers: its revenue.
     app.click(app.findNear(QStringLiteral("Top Customers by Revenue"), kBalkan));
     expectTheDrilldown(app, {QStringLiteral("Revenue · "), kBalkan, QStringLiteral("Dashboard amount: ") + kFigures.paidInvoice,
-                                {month.paidInvoice}, {month.openInvoice, bill}, QStringLiteral("drilldown-customer")});
+                                {month.paidInvoice}, {month.openInvoice, bill}, QStringLiteral("drilldown-customer"), kFigures.paidInvoice});
     EXPECT_TRUE(app.shows(note)) << shown(app).toStdString();
     app.click(QStringLiteral("Clear dashboard filters"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Dashboard amount: ") + kFigures.paidInvoice, kSlow)) << shown(app).toStdString();
@@ -312,7 +317,7 @@ void theDrilldowns(RealApp& app, const Month& month)
     app.click(app.findNear(QStringLiteral("Customer money due or overdue"), month.openInvoice));
     expectTheDrilldown(app, {QStringLiteral("Upcoming Payments · To receive · "), QStringLiteral("Due Date ≤ "),
                                 QStringLiteral("Dashboard amount: ") + kFigures.openInvoice, {month.openInvoice}, {month.paidInvoice, bill},
-                                QStringLiteral("drilldown-upcoming")});
+                                QStringLiteral("drilldown-upcoming"), kFigures.openInvoice});
 
     // The paid invoices of the status distribution: a count, not an amount.
     theFinanceTab(app);
@@ -444,7 +449,8 @@ void inBulgarian(RealApp& app, const Month& month)
 
     app.click(app.findNear(QStringLiteral("Топ клиенти по приходи"), kBalkan));
     expectTheDrilldown(app, {QStringLiteral("Приходи · "), kBalkan, QStringLiteral("Сума от таблото: ") + kFigures.paidInvoice,
-                                {month.paidInvoice}, {month.openInvoice}, QStringLiteral("drilldown-customer-bg")});
+                                {month.paidInvoice}, {month.openInvoice}, QStringLiteral("drilldown-customer-bg"), kFigures.paidInvoice,
+                                QStringLiteral("Общи приходи (брутно)")});
     expectBulgarianOnly(app);
 
     app.click(QStringLiteral("Транспорт"));
