@@ -174,6 +174,8 @@ struct Figures {
     QString firstTrucksOrders = QStringLiteral("1,000.00 EUR");
     QString secondTrucksOrders = QStringLiteral("1,300.00 EUR");
     QString secondTrucksAverage = QStringLiteral("650.00 EUR");
+    // Of the second truck's two orders, Trans Express's 800.00 is invoiced.
+    QString secondTrucksInvoiced = QStringLiteral("1 • 800.00 EUR");
     // 2,300.00 over three orders, cut to the cent.
     QString ordersAverage = QStringLiteral("766.66 EUR");
     // The road from Sofia to Plovdiv, as the routing plans it.
@@ -213,6 +215,16 @@ void theKeyFigures(RealApp& app)
     expectShownAfter(app, QStringLiteral("CA1234AB"), {kFigures.paidInvoice});
     expectShownAfter(app, QStringLiteral("CB5678BK"), {kFigures.openInvoice});
     app.screenshot(QStringLiteral("finance-key-figures"));
+
+    // Hidden, every amount and share reads as bullets; shown again, the figures are back.
+    const QString masked = QStringLiteral("••••");
+    app.click(QStringLiteral("Hide"));
+    expectShownAfter(app, QStringLiteral("Revenue (gross)"), {masked, masked});
+    expectShownAfter(app, QStringLiteral("Outstanding"), {masked, QStringLiteral("Overdue"), masked});
+    expectShownAfter(app, QStringLiteral("Invoiced"), {masked});
+    app.screenshot(QStringLiteral("finance-amounts-hidden"));
+    app.click(QStringLiteral("Show"));
+    expectShownAfter(app, QStringLiteral("Revenue (gross)"), {kFigures.revenue, QStringLiteral("100.0%")});
 }
 
 // The cards under the key figures: the invoices by status, the customers by revenue, what is to
@@ -330,6 +342,33 @@ void theDrilldowns(RealApp& app, const Month& month)
     app.click(app.findNear(QStringLiteral("Revenue vs Expenses"), QStringLiteral("Expenses")));
     expectTheDrilldown(app, {QStringLiteral("Expenses · "), QStringLiteral(" – "), QStringLiteral("Dashboard amount: ") + kFigures.expenses,
                                 {bill}, {month.paidInvoice, month.openInvoice}, QStringLiteral("drilldown-expenses")});
+}
+
+// The finance tab narrowed to the second truck: its share of the month, and a customer's
+// drill-down within it; then all trucks again.
+void theSecondTrucksShare(RealApp& app, const Month& month)
+{
+    using quorvane::testing::expectShownAfter;
+    theFinanceTab(app);
+    app.click(QStringLiteral("All Trucks"));
+    ASSERT_TRUE(app.waitFor(kSecondTruck, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("finance-truck-picker"));
+    app.click(kSecondTruck);
+    expectShownAfter(app, QStringLiteral("Revenue (gross)"), {kFigures.openInvoice, QStringLiteral("100.0%")});
+    expectShownAfter(app, QStringLiteral("Expenses (gross)"), {kFigures.nothing});
+    expectShownAfter(app, QStringLiteral("Invoiced"), {kFigures.secondTrucksInvoiced, QStringLiteral("Uninvoiced"), kFigures.uninvoicedOrders,
+        QStringLiteral("Total"), QStringLiteral("2 • ") + kFigures.secondTrucksOrders});
+    app.screenshot(QStringLiteral("finance-second-truck"));
+    app.click(app.findNear(QStringLiteral("Top Customers by Revenue"), kTrans));
+    expectTheDrilldown(app, {QStringLiteral("Revenue · "), kTrans, QStringLiteral("Dashboard amount: ") + kFigures.openInvoice,
+                                {month.openInvoice}, {month.paidInvoice, kBill}, QStringLiteral("drilldown-second-truck"), kFigures.openInvoice});
+    EXPECT_TRUE(quorvane::testing::shownStartingWith(app, QStringLiteral("Revenue · ")).endsWith(QStringLiteral(" · ") + kSecondTruck))
+        << shown(app).toStdString();
+    theFinanceTab(app);
+    app.click(kSecondTruck);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Trucks"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("All Trucks"));
+    expectShownAfter(app, QStringLiteral("Revenue (gross)"), {kFigures.revenue, QStringLiteral("100.0%")});
 }
 
 // The transport dashboard: each truck's work orders and their revenue.
@@ -492,6 +531,7 @@ void walk(RealApp& app)
     theKeyFigures(app);
     theCards(app, month);
     theDrilldowns(app, month);
+    theSecondTrucksShare(app, month);
     theRevenuePerTruck(app);
     theDistanceVariance(app, month);
     theHomeDashboard(app, month);
