@@ -20,6 +20,11 @@ namespace quorvane {
 // Payments are listed when due within 30 days from now (overdue ones too).
 inline constexpr qint64 kUpcomingPaymentSeconds = 2592000;
 
+// The moment a document falls due. A due date is a calendar day, kept as that day's midnight UTC:
+// it falls due as Sofia's clock reaches that day (two or three hours before midnight UTC). A due
+// time of another hour is its own moment.
+Instant dueMomentOf(const Instant& dueDate);
+
 // Amounts as a ranked list shows them, to the cent: two rows that read the same are equal,
 // whatever order their documents were added up in.
 qint64 rankedCents(double amount);

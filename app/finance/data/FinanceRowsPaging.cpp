@@ -10,6 +10,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AwaitEvery.h"
 #include "core/runtime/JsonReader.h"
+#include "core/util/SofiaTime.h"
 
 #include <QSet>
 
@@ -111,7 +112,8 @@ RestQuery financePageAfter(BackendClient& client, const QString& select, const Q
         query.lt(u"issue_date"_qs, RestValue(paging.filter->issuedTo.value_or(*paging.filter->issuedFrom).addDays(1)));
     }
     if (paging.filter && paging.filter->dueBy) {
-        query.lt(u"due_date"_qs, RestValue(paging.filter->dueBy->toDateTime().date().addDays(1)));
+        // Due dates are calendar days: those up to the Sofia day of the limit are due by it.
+        query.lt(u"due_date"_qs, RestValue(sofiaCalendarDay(*paging.filter->dueBy).addDays(1)));
         query.in(u"status"_qs, {RestValue(u"draft"_qs), RestValue(u"sent"_qs), RestValue(u"overdue"_qs)});
     }
     if (byIssueDay) {

@@ -176,7 +176,7 @@ FinanceDrilldownResult collectDrilldownDocuments(const QList<FinanceAnalyticsDoc
             continue;
         if (upcoming
             && (!isOpenDrilldownStatus(document.status) || !document.dueDate || !request.dueBefore
-                || *request.dueBefore < *document.dueDate))
+                || request.dueBefore->toUtc() < dueMomentOf(*document.dueDate)))
             continue;
         if (request.entity && drilldownCounterpartyKey(document.clientName) != *request.entity)
             continue;

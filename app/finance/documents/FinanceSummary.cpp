@@ -23,7 +23,7 @@ bool isOpenStatus(const QString& status)
 
 bool dueWithinWindow(const UpcomingPayment& payment, const Instant& now)
 {
-    return !(now.addSecs(kUpcomingPaymentSeconds) < payment.dueDate);
+    return !(now.addSecs(kUpcomingPaymentSeconds).toUtc() < dueMomentOf(payment.dueDate));
 }
 
 void sortByDueDate(QList<UpcomingPayment>& payments)
@@ -56,7 +56,7 @@ UpcomingPayment paymentOf(const FinanceAnalyticsDocument& document, double gross
     payment.customerName = document.clientName;
     payment.amount = effectivePaymentType(document) == PaymentType::debit ? owed : -owed;
     payment.dueDate = document.dueDate.value_or(now);
-    payment.daysUntilDue = wholeDaysBetween(now, payment.dueDate);
+    payment.daysUntilDue = wholeDaysBetween(now, dueMomentOf(payment.dueDate));
     return payment;
 }
 
@@ -79,7 +79,7 @@ public:
         vat *= sign;
         gross *= sign;
         if (effectivePaymentType(document) == PaymentType::debit) {
-            if ((status == u"draft"_s || status == u"sent"_s) && document.dueDate && m_now < *document.dueDate)
+            if ((status == u"draft"_s || status == u"sent"_s) && document.dueDate && m_now.toUtc() < dueMomentOf(*document.dueDate))
                 m_summary.outstandingAmount += owed;
             if (status == u"overdue"_s)
                 m_summary.overdueAmount += owed;
@@ -130,6 +130,14 @@ private:
 };
 
 } // namespace
+
+Instant dueMomentOf(const Instant& dueDate)
+{
+    const Instant utc = dueDate.toUtc();
+    if (utc.toDateTime().time() != QTime(0, 0))
+        return utc;
+    return sofiaWallTimeToUtc(utc);
+}
 
 qint64 rankedCents(double amount)
 {

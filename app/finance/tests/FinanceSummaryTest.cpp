@@ -290,6 +290,34 @@ TEST(FinanceUpcomingPayments, DueWithinThirtyDaysInWholeDaysCutTowardZero)
     }
 }
 
+// Half past midnight in Sofia (22:30 UTC the evening before): a due date is a Sofia calendar day,
+// so the one thirty days on is within the thirty days and falls due as Sofia's day begins.
+TEST(FinanceUpcomingPayments, ADueDateIsTheSofiaDayItNames)
+{
+    const Instant now = at("2027-01-04T22:30:00Z");
+    struct Case {
+        const char* name;
+        Doc doc;
+        std::optional<qint64> days;
+        bool outstanding;
+    };
+    const QList<Case> cases{
+        {"the thirtieth Sofia day", {.id = u"a"_s, .status = u"draft"_s, .due = "2027-02-04"}, 29, true},
+        {"the thirty-first", {.id = u"b"_s, .status = u"sent"_s, .due = "2027-02-05"}, std::nullopt, true},
+        {"Sofia's today", {.id = u"c"_s, .status = u"sent"_s, .due = "2027-01-05"}, 0, false},
+        {"a due hour of its own", {.id = u"d"_s, .status = u"sent"_s, .due = "2027-02-03T22:30:00Z"}, 30, true},
+    };
+    for (const Case& c : cases) {
+        const QList<UpcomingPayment> payments = upcomingPaymentsOf({make(c.doc)}, u"EUR"_s, now);
+        ASSERT_EQ(payments.size(), c.days ? 1 : 0) << c.name;
+        if (c.days) {
+            EXPECT_EQ(payments[0].daysUntilDue, *c.days) << c.name;
+        }
+        const FinanceSummary summary = summarizeFinanceDocuments({make(c.doc)}, {}, u"EUR"_s, now);
+        EXPECT_DOUBLE_EQ(summary.outstandingAmount, c.outstanding ? 120 : 0) << c.name;
+    }
+}
+
 TEST(FinanceSummary, OneTrucksSharesAndItsUpcomingPayments)
 {
     const Instant now = at("2025-03-10T14:00:00Z");

@@ -115,6 +115,13 @@ TEST(FinanceDrilldown, TheDocumentsAndFigureOfEachKind)
                 r.dueBefore = localMidnight(QDate(2025, 3, 15));
             },
             {u"e-1"_qs}, -200},
+        {"money to receive on the Sofia day the limit reaches, half past midnight there",
+            [](auto& r) {
+                r.kind = FinanceDashboardDrilldownKind::upcoming;
+                r.incoming = true;
+                r.dueBefore = *Instant::parseIso(u"2025-03-19T22:30:00Z"_qs);
+            },
+            {u"i-1"_qs}, 500},
     };
     for (const Case& c : cases) {
         FinanceDashboardDrilldown r = request;

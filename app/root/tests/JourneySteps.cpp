@@ -185,6 +185,21 @@ QString shownAfter(const RealApp& app, const QString& label)
     return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
 }
 
+QStringList shownAfterLabel(const RealApp& app, const QString& label, qsizetype count)
+{
+    const QStringList texts = app.visibleTexts();
+    const qsizetype at = texts.indexOf(label);
+    return at < 0 ? QStringList() : texts.mid(at + 1, count);
+}
+
+void expectShownAfter(const RealApp& app, const QString& label, const QStringList& texts)
+{
+    QStringList read;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (read = shownAfterLabel(app, label, texts.size())) == texts; }, kSlow))
+        << label.toStdString() << ": " << read.join(u'|').toStdString() << " where " << texts.join(u'|').toStdString()
+        << " is expected\n" << shown(app).toStdString();
+}
+
 QString savedWorkOrderNumber(const RealApp& app)
 {
     static const QRegularExpression saved(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$"));
@@ -573,6 +588,24 @@ void enterByHand(RealApp& app, const QString& kind, const QString& question, con
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
 }
 
+void aSupplierBillByHand(RealApp& app, const SupplierBill& bill, const QString& shot)
+{
+    enterByHand(app, QStringLiteral("Credit Invoice"), QStringLiteral("How do you want to create the credit invoice?"),
+        QStringLiteral("Create Credit Invoice"));
+    app.fill(QStringLiteral("Invoice Number"), bill.number);
+    app.fill(QStringLiteral("Business"), bill.supplier);
+    app.fill(QStringLiteral("Description"), bill.description);
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
+    app.fill(QStringLiteral("Unit Price"), bill.price);
+    app.fill(QStringLiteral("Tax Rate:"), bill.taxRate);
+    ASSERT_TRUE(app.waitFor(bill.total, kSlow)) << shown(app).toStdString();
+    app.screenshot(shot);
+    app.click(QStringLiteral("Save Invoice"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(bill.number, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Received"))) << shown(app).toStdString();
+}
+
 void aFirstDebitInvoiceByHand(RealApp& app)
 {
     app.click(QStringLiteral("Finance"));
@@ -721,7 +754,7 @@ void tickWorkOrders(RealApp& app, const QStringList& numbers, const QString& sel
 }
 
 QString aWorkOrderOfToday(RealApp& app, const QString& customer, const QString& price, const QString& currency,
-    const QStringList& before)
+    const QStringList& before, const QString& truck)
 {
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
@@ -730,8 +763,8 @@ QString aWorkOrderOfToday(RealApp& app, const QString& customer, const QString& 
     EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Search or type new Supplier name"));
     app.clickItem(customer);
-    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
-    app.clickItem(QStringLiteral("CA 1234 AB"));
+    app.fill(QStringLiteral("Truck plate number"), truck.left(7));
+    app.clickItem(truck);
     stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
         {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
     if (::testing::Test::HasFatalFailure())

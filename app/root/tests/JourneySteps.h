@@ -96,6 +96,12 @@ void startCompany(RealApp& app, JourneyAccount& account);
 // the label does not show.
 QString shownAfter(const RealApp& app, const QString& label);
 
+// The texts the window shows after `label`, `count` of them; fewer when the label does not show.
+QStringList shownAfterLabel(const RealApp& app, const QString& label, qsizetype count);
+
+// Waits until the texts shown after `label` (shownAfterLabel) are `texts`.
+void expectShownAfter(const RealApp& app, const QString& label, const QStringList& texts);
+
 // The number a save gave the work order, as its message says it; empty while none shows.
 QString savedWorkOrderNumber(const RealApp& app);
 
@@ -249,6 +255,21 @@ void expectInPdf(const QString& path, const QStringList& parts);
 // the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
 void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor);
 
+// A supplier's bill of one line at a price and a VAT rate.
+struct SupplierBill {
+    QString number;
+    QString supplier;
+    QString description;
+    QString price;
+    QString taxRate;
+    // The total the editor shows for it ("EUR 360.00").
+    QString total;
+};
+
+// The bill entered by hand from the open invoice list as a credit invoice, its filled editor's
+// picture `shot`: ends back on the list, which shows it received.
+void aSupplierBillByHand(RealApp& app, const SupplierBill& bill, const QString& shot);
+
 // Finance, then Invoicing while the company has no invoice yet, then a debit invoice entered by
 // hand: ends in its editor.
 void aFirstDebitInvoiceByHand(RealApp& app);
@@ -270,11 +291,12 @@ void tickInvoiceRow(RealApp& app, const QString& number);
 void tickWorkOrders(RealApp& app, const QStringList& numbers, const QString& selected);
 
 // A work order of today's from Sofia to Plovdiv for `customer` (added before), on the fleet's truck
-// "CA 1234 AB", at `price` in `currency` (the editor's own currency, EUR, or one picked instead),
-// begun from Transport, Work Orders and Add; saved: its number, as createTheWorkOrder gives it
-// (the message of an order saved `before` may still show).
+// `truck` (picked among those its first seven characters offer), at `price` in `currency` (the
+// editor's own currency, EUR, or one picked instead), begun from Transport, Work Orders and Add;
+// saved: its number, as createTheWorkOrder gives it (the message of an order saved `before` may
+// still show).
 QString aWorkOrderOfToday(RealApp& app, const QString& customer, const QString& price, const QString& currency,
-    const QStringList& before = {});
+    const QStringList& before = {}, const QString& truck = QStringLiteral("CA 1234 AB"));
 
 // The menu of the shown table's row that shows `text`, opened with a click of the right button on
 // the row (brought up with the wheel first when it is below the shown part): ends once it shows.

@@ -348,14 +348,6 @@ void theActualsOnTheDetail(RealApp& app, const QString& number)
         QRegularExpression(QStringLiteral("^\"\\d+\\.\\d L/100 km\""))});
 }
 
-// The texts the window shows after `label`, `count` of them; fewer when the label does not show.
-QStringList shownAfterLabel(const RealApp& app, const QString& label, qsizetype count)
-{
-    const QStringList texts = app.visibleTexts();
-    const qsizetype at = texts.indexOf(label);
-    return at < 0 ? QStringList() : texts.mid(at + 1, count);
-}
-
 // Back on the Transport dashboard, the completed order is compared on the distance card: the
 // period's line and the truck's show planned and actual kilometres, their difference and the
 // order counted as compared; the order's detail, opened again, shows the same figures.
@@ -366,11 +358,11 @@ void theDistanceCardCompares(RealApp& app, const QString& number)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Планирано и изминато разстояние"), kSlow)) << shown(app).toStdString();
     const QString total = QStringLiteral("Общо за периода");
     app.scrollIntoView(app.find(total));
-    const bool compared = QTest::qWaitFor([&] { return shownAfterLabel(app, total, 4).contains(QStringLiteral("1/1")); }, kSlow);
+    const bool compared = QTest::qWaitFor([&] { return quorvane::testing::shownAfterLabel(app, total, 4).contains(QStringLiteral("1/1")); }, kSlow);
     app.screenshot(QStringLiteral("distance-card-bg"));
     ASSERT_TRUE(compared) << shown(app).toStdString();
     quorvane::testing::expectBulgarianOnly(app);
-    const QStringList line = shownAfterLabel(app, total, 4);
+    const QStringList line = quorvane::testing::shownAfterLabel(app, total, 4);
     ASSERT_EQ(line.size(), 4) << shown(app).toStdString();
     EXPECT_EQ(line[3], QStringLiteral("1/1")) << line.join(u'|').toStdString();
     const std::optional<double> planned = shownNumber(line[0]);
@@ -380,7 +372,7 @@ void theDistanceCardCompares(RealApp& app, const QString& number)
     EXPECT_GT(*actual, 0.0);
     EXPECT_NEAR(*difference, *actual - *planned, 0.011) << line.join(u'|').toStdString();
     // The truck's line holds the one order: the same figures.
-    EXPECT_EQ(shownAfterLabel(app, QStringLiteral("CA 1234 AB"), 4), line) << shown(app).toStdString();
+    EXPECT_EQ(quorvane::testing::shownAfterLabel(app, QStringLiteral("CA 1234 AB"), 4), line) << shown(app).toStdString();
 
     quorvane::testing::openTheOrderInBulgarian(app, number);
     const auto detailShows = [&](const QString& label, double figure) {

@@ -254,20 +254,10 @@ void enterTheRepairBill(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Revenue Breakdown"), kSlow));
     app.click(QStringLiteral("Invoicing"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
-    enterByHand(app, QStringLiteral("Credit Invoice"), QStringLiteral("How do you want to create the credit invoice?"),
-        QStringLiteral("Create Credit Invoice"));
-    app.fill(QStringLiteral("Invoice Number"), QStringLiteral("TS-2027-014"));
-    app.fill(QStringLiteral("Business"), QStringLiteral("Truck Service Sofia"));
-    app.fill(QStringLiteral("Description"), QStringLiteral("Brake repair CA 1234 KX"));
-    app.fill(QStringLiteral("Quantity"), QStringLiteral("1"));
-    app.fill(QStringLiteral("Unit Price"), QStringLiteral("300"));
-    app.fill(QStringLiteral("Tax Rate:"), QStringLiteral("20"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 360.00"), kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("repair-bill"));
-    app.click(QStringLiteral("Save Invoice"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitFor(QStringLiteral("TS-2027-014"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Received"))) << shown(app).toStdString();
+    quorvane::testing::aSupplierBillByHand(app, {QStringLiteral("TS-2027-014"), QStringLiteral("Truck Service Sofia"),
+        QStringLiteral("Brake repair CA 1234 KX"), QStringLiteral("300"), QStringLiteral("20"), QStringLiteral("EUR 360.00")},
+        QStringLiteral("repair-bill"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.screenshot(QStringLiteral("repair-bill-saved"));
 
     app.click(QStringLiteral("Finance"));

@@ -48,6 +48,7 @@
 #include <QTextOption>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 #include <QPointer>
@@ -670,6 +671,8 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
     auto* explorer = page->findChild<DistanceVarianceExplorer*>();
     ASSERT_NE(explorer, nullptr);
     EXPECT_EQ(page->findChild<QComboBox*>(u"distanceExplorerTruck"_qs)->currentText(), u"CB 1111 AA"_qs);
+    // The period in the medium date of the language.
+    EXPECT_EQ(page->findChild<QLabel*>(u"distanceExplorerPeriod"_qs)->text(), u"Dec 1, 2026 - Dec 31, 2026"_qs);
     ASSERT_TRUE(waitUntil([&] {
         auto* variance = page->findChild<QLabel*>(u"distanceExplorerTotalVariance"_qs);
         return variance && variance->text() == u"+20 km (+4%)"_qs;
@@ -1079,6 +1082,16 @@ TEST_F(TransportHubTest, ExplorerPictures)
                 auto* chip = page->findChild<QLabel*>(u"varianceDetailTotalsChip0"_qs);
                 return chip && chip->text().contains(u"Общо планирани"_qs);
             }));
+            // The dates in Bulgarian order: the period's day, month and year, each order's day and month.
+            EXPECT_TRUE(waitUntil([&] {
+                auto* period = page->findChild<QLabel*>(u"distanceExplorerPeriod"_qs);
+                return period && period->text() == u"1.12.2026 г. - 31.12.2026 г."_qs;
+            }));
+            const QList<QLabel*> orderDates = page->findChildren<QLabel*>(u"varianceOrderDates"_qs);
+            EXPECT_FALSE(orderDates.isEmpty());
+            for (const QLabel* dates : orderDates)
+                EXPECT_TRUE(QRegularExpression(u"^\\d{1,2} дек – \\d{1,2} дек$"_qs).match(dates->text()).hasMatch())
+                    << dates->text().toStdString();
             AppStrings::setScope(page, Language::english);
             // The GPS details of the selected order, then its route comparison alone.
             auto* gps = page->findChild<QToolButton*>(u"varianceDetailGps"_qs);

@@ -318,6 +318,31 @@ TEST_F(NoteProvidersTest, DueSoonHoldsOpenDocumentsDueWithinThirtyDaysAndIsReadA
     }));
 }
 
+// Half past midnight in Sofia, still the evening before in UTC: the thirty days reach the Sofia
+// day thirty days on, and an invoice due that day is among the documents due soon.
+TEST_F(NoteProvidersTest, DueSoonReachesTheSofiaDayThirtyDaysOn)
+{
+    manualClock = std::make_unique<testing::ManualClock>(*Instant::parseIso(u"2025-03-01T22:30:00Z"_qs));
+    ProviderContainer& container = openAccount(*manualClock);
+    InvoiceRepository& invoices = container.read(invoiceRepositoryProvider);
+    for (const auto& [number, due] : {std::pair{u"DS-THIRTIETH-DAY"_qs, QDate(2025, 4, 1)}, std::pair{u"DS-AFTER"_qs, QDate(2025, 4, 2)}}) {
+        Invoice invoice;
+        invoice.invoiceNumber = number;
+        invoice.issueDate = *Instant::parseIso(u"2025-02-20"_qs);
+        invoice.dueDate = *Instant::parseIso(due.toString(Qt::ISODate));
+        invoice.clientName = u"Acme"_qs;
+        invoice.status = InvoiceStatus::sent;
+        invoice.currency = u"EUR"_qs;
+        runTask(invoices.createInvoice(invoice));
+    }
+    auto listening = container.listen(dueSoonFinanceDocumentsProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container.read(dueSoonFinanceDocumentsProvider).isLoading(); }));
+    QStringList found;
+    for (const FinanceAnalyticsDocument& document : container.read(dueSoonFinanceDocumentsProvider).value())
+        found << document.number;
+    EXPECT_EQ(found, QStringList{u"DS-THIRTIETH-DAY"_qs});
+}
+
 // The due-soon read awaits the document index the account is loading: a note whose original
 // invoice is not among the documents read takes its direction from the index; without an index
 // it has none.

@@ -102,7 +102,9 @@ public:
         column->addWidget(route);
         const Instant start = row.firstStopAt;
         const Instant end = row.trip.latestUnloadingAt.value_or(start);
-        const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), u"MMM d"_s); };
+        // The month and day of the language ("MMMd"): "Dec 10", "10 дек".
+        const QString pattern = strings.language() == Language::bulgarian ? u"d MMM"_s : u"MMM d"_s;
+        const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), pattern); };
         QLabel* dates = plainTextLabel(day(start) + u" – "_s + day(end), u"varianceOrderDates"_s, this);
         dates->setStyleSheet(muted);
         column->addWidget(dates);
@@ -301,7 +303,9 @@ QWidget* DistanceVarianceExplorer::makeHeader()
     QLabel* title = plainTextLabel(strings(explorerTexts::title), u"distanceExplorerTitle"_s, header);
     makeBold(title);
     titles->addWidget(title);
-    const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), QLocale::ShortFormat); };
+    // The medium date of the language ("yMMMd"): "Dec 1, 2026", "1.12.2026 г.".
+    const QString pattern = strings.language() == Language::bulgarian ? u"d.MM.yyyy 'г.'"_s : u"MMM d, yyyy"_s;
+    const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), pattern); };
     titles->addWidget(plainTextLabel(day(m_period.start) + u" - "_s + day(m_period.end), u"distanceExplorerPeriod"_s, header));
     line->addLayout(titles, 1);
     const HeaderForm form = headerForm();
