@@ -168,6 +168,21 @@ void theWideLiveMap(RealApp& app)
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
 }
 
+// The truck's panel beside the map follows the work order: its loading, due today with no hour
+// given, has no deadline to be late for.
+void theTrucksPanelFollowsTheOrder(RealApp& app, const QString& number)
+{
+    theWideLiveMap(app);
+    if (!app.find(QStringLiteral("Share Location")))
+        app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Work Order ") + number, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Predictive ETA"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No deadline"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Late"))) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("tracking"));
+}
+
 // A work order of today from Sofia to Plovdiv for the linked truck, the customer as its supplier
 // (whose e-mail is its contact's); saved, it is under way.
 QString workOrderUnderWay(RealApp& app)
@@ -185,7 +200,7 @@ QString workOrderUnderWay(RealApp& app)
 // the work order's client contact by e-mail. Ends on the created link, its address in `link`.
 void shareForTheWorkOrder(RealApp& app, const QString& number, QString& link)
 {
-    theWideLiveMap(app);
+    theTrucksPanelFollowsTheOrder(app, number);
     shareFromTheVehicleList(app, QStringLiteral("Share Location"), QStringLiteral("Share Location"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Customer view"), kSlow)) << shown(app).toStdString();
     // The running work order is offered once the vehicle's match is read.

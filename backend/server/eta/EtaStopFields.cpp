@@ -89,6 +89,16 @@ std::optional<qint64> stopInstantMs(const QString &text, const QString &zone)
     return at.toMSecsSinceEpoch();
 }
 
+StopDue stopDueMs(const Json &stop, const QString &zone)
+{
+    if (stopText(stop, "timeType", "time_type") == QLatin1String("none"))
+        return {};
+    StopDue due{stopInstantMs(textOf(stop, "dateTime"), zone), stopInstantMs(textOf(stop, "slotEndTime"), zone)};
+    if (due.windowEndMs && due.deadlineMs && *due.windowEndMs <= *due.deadlineMs)
+        due.windowEndMs.reset();
+    return due;
+}
+
 QString stopText(const Json &stop, const char *camelKey, const char *storedKey)
 {
     const QString stored = textOf(stop, storedKey);

@@ -35,6 +35,16 @@ QString textOf(const nlohmann::json &object, const char *key);
 // zone), else UTC.
 std::optional<qint64> stopInstantMs(const QString &text, const QString &zone);
 
+// When a stop is due on its clock (`zone`): its deadline, and the end of its window when it has
+// one after the deadline. A stop of a date only (time type "none") is due on no hour of that day:
+// neither.
+struct StopDue
+{
+    std::optional<qint64> deadlineMs;
+    std::optional<qint64> windowEndMs;
+};
+StopDue stopDueMs(const nlohmann::json &stop, const QString &zone);
+
 // A stop's field under its key in the application's stored form (snake case: "time_zone") or, as
 // some writers send it, in camel case ("timeZone").
 QString stopText(const nlohmann::json &stop, const char *camelKey, const char *storedKey);
