@@ -270,6 +270,9 @@ void theCustomerOpensIt(const QString& link, const QString& number)
     EXPECT_EQ(state.value(QStringLiteral("preset")).toString(), QStringLiteral("delivery_details"));
     EXPECT_EQ(state.value(QStringLiteral("workOrder")).toObject().value(QStringLiteral("number")).toString(), number)
         << QJsonDocument(state).toJson().toStdString();
+    // The arrival the truck's panel predicts.
+    EXPECT_FALSE(state.value(QStringLiteral("eta")).toObject().value(QStringLiteral("arrivalText")).toString().isEmpty())
+        << QJsonDocument(state).toJson().toStdString();
 }
 
 // The link's settings changed from its actions: the customer now sees the location and the
@@ -296,6 +299,7 @@ void theSettingsChanged(RealApp& app, const QString& link)
     const QJsonObject state = pageState(link);
     EXPECT_EQ(state.value(QStringLiteral("preset")).toString(), QStringLiteral("location_eta")) << QJsonDocument(state).toJson().toStdString();
     EXPECT_FALSE(state.contains(QStringLiteral("workOrder"))) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral("eta"))) << QJsonDocument(state).toJson().toStdString();
     EXPECT_TRUE(showsTheTruckAt(state, kSofiaLat, kSofiaLng)) << QJsonDocument(state).toJson().toStdString();
     app.click(QStringLiteral("Done"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !openDialog(); }, kSlow)) << shown(app).toStdString();
@@ -334,8 +338,12 @@ void aWeeksLinkForTheWarehouse(RealApp& app, QString& link)
     app.screenshot(QStringLiteral("share-a-week-created"));
     app.click(QStringLiteral("Done"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !openDialog(); }, kSlow)) << shown(app).toStdString();
-    // Published at once: the truck where it is now.
-    EXPECT_TRUE(showsTheTruckAt(pageState(link), kOnTheWayLat, kOnTheWayLng));
+    // Published at once: the truck where it is now, and nothing of the work order.
+    const QJsonObject state = pageState(link);
+    EXPECT_TRUE(showsTheTruckAt(state, kOnTheWayLat, kOnTheWayLng)) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_EQ(state.value(QStringLiteral("preset")).toString(), QStringLiteral("location"));
+    EXPECT_FALSE(state.contains(QStringLiteral("eta")) || state.contains(QStringLiteral("workOrder")))
+        << QJsonDocument(state).toJson().toStdString();
 }
 
 // The active links list: the work order's link copied and then stopped; the customer's page of it
