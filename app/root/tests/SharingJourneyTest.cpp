@@ -61,9 +61,9 @@ namespace {
 
 using quorvane::testing::kSofiaLat;
 using quorvane::testing::kSofiaLng;
-// On the motorway to Plovdiv, where the truck drives on to.
-constexpr double kOnTheWayLat = 42.4166;
-constexpr double kOnTheWayLng = 24.0335;
+// Pernik, west of Sofia: far off the planned route, where the truck turns up before its loading.
+constexpr double kOffRouteLat = 42.6052;
+constexpr double kOffRouteLng = 23.0378;
 
 const QString kCustomer = QStringLiteral("Balkan Cargo OOD");
 const QString kCustomerEmail = QStringLiteral("office@balkancargo.bg");
@@ -305,18 +305,21 @@ void theSettingsChanged(RealApp& app, const QString& link)
     ASSERT_TRUE(QTest::qWaitFor([] { return !openDialog(); }, kSlow)) << shown(app).toStdString();
 }
 
-// The truck drives on: the customer's page follows it, once the application publishes the
-// truck's next position (at most once a minute for a link).
+// The truck turns up far off its planned route: the customer's page follows it, once the
+// application publishes the truck's next position (at most once a minute for a link), as the
+// truck's panel does.
 void theCustomerFollowsTheTruck(RealApp& app, const QString& link)
 {
-    quorvane::testing::truckAt(app, kOnTheWayLat, kOnTheWayLng);
+    quorvane::testing::truckAt(app, kOffRouteLat, kOffRouteLng);
     QJsonObject state;
     const bool followed = QTest::qWaitFor([&] {
         state = pageState(link);
-        return showsTheTruckAt(state, kOnTheWayLat, kOnTheWayLng);
+        return showsTheTruckAt(state, kOffRouteLat, kOffRouteLng);
     }, 150000);
-    app.screenshot(QStringLiteral("truck-on-the-way"));
     ASSERT_TRUE(followed) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Near Pernik, BG"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    app.screenshot(QStringLiteral("truck-off-route"));
 }
 
 // A second link, of the location alone, for the warehouse the truck unloads at: a week long.
@@ -340,7 +343,7 @@ void aWeeksLinkForTheWarehouse(RealApp& app, QString& link)
     ASSERT_TRUE(QTest::qWaitFor([] { return !openDialog(); }, kSlow)) << shown(app).toStdString();
     // Published at once: the truck where it is now, and nothing of the work order.
     const QJsonObject state = pageState(link);
-    EXPECT_TRUE(showsTheTruckAt(state, kOnTheWayLat, kOnTheWayLng)) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_TRUE(showsTheTruckAt(state, kOffRouteLat, kOffRouteLng)) << QJsonDocument(state).toJson().toStdString();
     EXPECT_EQ(state.value(QStringLiteral("preset")).toString(), QStringLiteral("location"));
     EXPECT_FALSE(state.contains(QStringLiteral("eta")) || state.contains(QStringLiteral("workOrder")))
         << QJsonDocument(state).toJson().toStdString();
@@ -371,7 +374,7 @@ void copyAndStop(RealApp& app, const QString& orderLink, const QString& weekLink
     int status = 0;
     EXPECT_TRUE(pageState(orderLink, &status).isEmpty());
     EXPECT_EQ(status, 404);
-    EXPECT_TRUE(showsTheTruckAt(pageState(weekLink), kOnTheWayLat, kOnTheWayLng));
+    EXPECT_TRUE(showsTheTruckAt(pageState(weekLink), kOffRouteLat, kOffRouteLng));
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(QTest::qWaitFor([] { return !openDialog(); }, kSlow)) << shown(app).toStdString();
 }
@@ -387,7 +390,7 @@ void theWeekRunsOut(RealApp& app, const QString& weekLink)
     serverClockMoves(app, 0);
     EXPECT_EQ(status, 404) << QJsonDocument(late).toJson().toStdString();
     EXPECT_EQ(page.status, 404) << page.body.toStdString();
-    EXPECT_TRUE(showsTheTruckAt(pageState(weekLink), kOnTheWayLat, kOnTheWayLng));
+    EXPECT_TRUE(showsTheTruckAt(pageState(weekLink), kOffRouteLat, kOffRouteLng));
 }
 
 // Bulgarian in the settings, the window at its least width: the truck's links, and the settings of
