@@ -169,7 +169,7 @@ void theWideLiveMap(RealApp& app)
 }
 
 // The truck's panel beside the map follows the work order: its loading, due today with no hour
-// given, has no deadline to be late for.
+// given, has no deadline to be late for, and the truck stands at it.
 void theTrucksPanelFollowsTheOrder(RealApp& app, const QString& number)
 {
     theWideLiveMap(app);
@@ -179,6 +179,12 @@ void theTrucksPanelFollowsTheOrder(RealApp& app, const QString& number)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Predictive ETA"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("No deadline"), kSlow)) << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Late"))) << shown(app).toStdString();
+    // The truck stands at its loading: nothing left to drive to it.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const QStringList texts = app.visibleTexts();
+        const qsizetype at = texts.indexOf(QStringLiteral("Km left"));
+        return at > 0 && texts[at - 1] == QStringLiteral("0 km");
+    }, kSlow)) << shown(app).toStdString();
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("tracking"));
 }

@@ -173,16 +173,10 @@ std::optional<VehiclePosition> truckPosition(const TruckGpsLink &link, const Gps
     return std::nullopt;
 }
 
-// The leg the truck follows towards the target: the previous stop's line to it, else the work
-// order's planned route.
+// The leg the truck follows towards the target.
 std::vector<Point> plannedLeg(const TripRow &trip, int activityIndex)
 {
-    std::vector<Point> leg;
-    if (activityIndex > 0)
-        leg = polylineOf(stopValue(trip.activities[size_t(activityIndex - 1)], "routePointsToNext", "route_points_to_next"));
-    if (leg.empty())
-        leg = polylineOf(trip.plannedRoute);
-    return leg;
+    return plannedLegTo(trip.activities, trip.plannedRoute, activityIndex);
 }
 
 LiveRouteSample liveRouteSample(const EtaTarget &target, const RefreshSubject &subject, const std::vector<Point> &leg,

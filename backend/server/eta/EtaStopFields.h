@@ -50,6 +50,12 @@ StopDue stopDueMs(const nlohmann::json &stop, const QString &zone);
 QString stopText(const nlohmann::json &stop, const char *camelKey, const char *storedKey);
 nlohmann::json stopValue(const nlohmann::json &stop, const char *camelKey, const char *storedKey);
 
+// The planned leg to the stop `index` of `activities`: the previous stop's line to it, else the
+// piece of the work order's planned route between the two stops (cut at its points nearest to
+// each, no more than 1500 m from it, the stops added at the ends). None to the first stop, whose
+// way the truck takes from wherever it is, and none when the route does not pass both stops.
+std::vector<Point> plannedLegTo(const nlohmann::json &activities, const nlohmann::json &plannedRoute, int index);
+
 Polyline toPolyline(const std::vector<Point> &line);
 std::vector<Point> fromPolyline(const Polyline &line);
 
