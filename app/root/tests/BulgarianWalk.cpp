@@ -4,6 +4,7 @@
 #include "JourneySteps.h"
 #include "testing/TestSupport.h"
 
+#include "core/tests/ui/OutsideScopeReads.h"
 #include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 
@@ -151,6 +152,13 @@ void expectNoneRefusedOnTheWay()
 {
     EXPECT_TRUE(refusedOnTheWay().isEmpty()) << "English on the Bulgarian screens:\n"
                                              << refusedOnTheWay().join(u'\n').toStdString();
+}
+
+void expectTheWalksEnd(const OutsideScopeReads& reads)
+{
+    expectNoneRefusedOnTheWay();
+    EXPECT_TRUE(reads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
+                                         << reads.shown().join(u'\n').toStdString();
 }
 
 void switchToBulgarianAtTheLeastWidth(RealApp& app)

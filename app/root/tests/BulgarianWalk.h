@@ -13,6 +13,8 @@ class QObject;
 
 namespace quorvane::testing {
 
+class OutsideScopeReads;
+
 // A message in English: Latin words and not one Cyrillic letter.
 bool looksEnglish(const QString& text);
 
@@ -60,6 +62,10 @@ void openTheOrderInBulgarian(RealApp& app, const QString& number);
 // At a walk's end: no Bulgarian screen on the way showed English (the texts refused on the way,
 // listed when there are any).
 void expectNoneRefusedOnTheWay();
+
+// At a walk's end: expectNoneRefusedOnTheWay, and nothing was shown after a read of the language
+// or theme from no scope (those `reads` saw).
+void expectTheWalksEnd(const OutsideScopeReads& reads);
 
 // chooseBulgarian, the messages watched from then on, and the window narrowed as far as it goes
 // (the least width the start-up gives it, 1024 px). Ends on the settings.

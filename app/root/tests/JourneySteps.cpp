@@ -352,6 +352,23 @@ void addVehicle(RealApp& app, const QString& plate, const QString& category, con
 
 // The company's GPS account from the GPS entry: its vehicles on the live map, the one whose plate
 // is the fleet truck's matched to it, both in the vehicle list, the matched one's details.
+void customersOrderOfToday(RealApp& app, const QString& customer, const QString& truck)
+{
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(customer);
+    app.fill(QStringLiteral("Truck plate number"), truck.left(7));
+    app.clickItem(truck);
+    stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")}, {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
+}
+
+void truckAt(RealApp& app, double lat, double lng, qint64 secondsAgo)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch() - secondsAgo;
+    app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(RangeGpsFake::kUser),
+        RangeGpsFake::positionsAnswer({{QStringLiteral("1001"), lat, lng, now}, {QStringLiteral("1003"), 43.2141, 27.9147, now}}));
+}
+
 void connectGps(RealApp& app)
 {
     app.click(QStringLiteral("GPS"));
@@ -760,13 +777,7 @@ QString aWorkOrderOfToday(RealApp& app, const QString& customer, const QString& 
     app.click(QStringLiteral("Work Orders"));
     app.click(QStringLiteral("Add"));
     app.click(QStringLiteral("Create New Work Order"));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Search or type new Supplier name"));
-    app.clickItem(customer);
-    app.fill(QStringLiteral("Truck plate number"), truck.left(7));
-    app.clickItem(truck);
-    stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
-        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
+    customersOrderOfToday(app, customer, truck);
     if (::testing::Test::HasFatalFailure())
         return {};
     if (currency != QStringLiteral("EUR")) {

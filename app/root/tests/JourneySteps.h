@@ -225,8 +225,21 @@ void stopsAddressed(RealApp& app, const StopChoice& loading, const StopChoice& u
 // appointment's dialog is closed.
 void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unloading);
 
+// In the new order's editor, once its customers are read: the customer `customer` picked as its
+// supplier, the truck `truck` and the stops of today from Sofia to Plovdiv (stopsOfToday).
+void customersOrderOfToday(RealApp& app, const QString& customer, const QString& truck = QStringLiteral("CA 1234 AB"));
+
 // Waits until the input that the label `label` names (RealApp::field) holds `text`.
 void expectFieldText(const RealApp& app, const QString& label, const QString& text);
+// Sofia's centre, where a walk's truck starts its day.
+inline constexpr double kSofiaLat = 42.6977082;
+inline constexpr double kSofiaLng = 23.3218675;
+
+// The truck (RangeGPS vehicle 1001) stands at `lat`, `lng`, seen there `secondsAgo`, as the
+// provider answers every position request from here on, the server's and the window's; the
+// account's other vehicle stands in Varna.
+void truckAt(RealApp& app, double lat, double lng, qint64 secondsAgo = 0);
+
 // The company's RangeGPS account (the fake's) connected from the GPS entry, its vehicle CA1234AB
 // matched to the fleet's truck "CA 1234 AB" (added before) and confirmed in the review; ends on
 // that vehicle's details in the GPS vehicle list.

@@ -37,6 +37,7 @@ using namespace quorvane;
 using quorvane::testing::RealApp;
 using quorvane::testing::shown;
 using quorvane::testing::shownStartingWith;
+using quorvane::testing::truckAt;
 
 namespace {
 
@@ -53,28 +54,15 @@ TEST(MeasureJourney, AWorkOrderFollowedOnTheRoadThroughItsArrivalsAndALateEta)
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("measure"));
     quorvane::testing::walkThrough(app, [&] { walk(app); });
-    quorvane::testing::expectNoneRefusedOnTheWay();
-    EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
-                                                     << outsideScopeReads.shown().join(u'\n').toStdString();
+    quorvane::testing::expectTheWalksEnd(outsideScopeReads);
 }
 
 namespace {
 
-constexpr double kSofiaLat = 42.6977082;
-constexpr double kSofiaLng = 23.3218675;
+using quorvane::testing::kSofiaLat;
+using quorvane::testing::kSofiaLng;
 constexpr double kPlovdivLat = 42.1354;
 constexpr double kPlovdivLng = 24.7453;
-
-// The truck (RangeGPS vehicle 1001) stands at `lat`, `lng`, seen there `secondsAgo`, as the
-// provider answers every position request from here on, the server's and the window's; the
-// account's other vehicle stands in Varna.
-void truckAt(RealApp& app, double lat, double lng, qint64 secondsAgo = 0)
-{
-    const qint64 now = QDateTime::currentSecsSinceEpoch() - secondsAgo;
-    app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(quorvane::testing::RangeGpsFake::kUser),
-        quorvane::testing::RangeGpsFake::positionsAnswer(
-            {{QStringLiteral("1001"), lat, lng, now}, {QStringLiteral("1003"), 43.2141, 27.9147, now}}));
-}
 
 // The server's timed check `job` ("geofence-monitor", "eta-monitor") as its interval ends: run
 // now. Asked without blocking: the check reaches the GPS provider's fake, which answers from this

@@ -45,9 +45,7 @@ TEST(RoadJourney, TrucksOnTheRoadThroughTheRealWindow)
     quorvane::testing::OutsideScopeReads outsideScopeReads;
     RealApp app(QStringLiteral("road"));
     quorvane::testing::walkThrough(app, [&] { walk(app); });
-    quorvane::testing::expectNoneRefusedOnTheWay();
-    EXPECT_TRUE(outsideScopeReads.shown().isEmpty()) << "Shown after reading the language or theme from no scope:\n"
-                                                     << outsideScopeReads.shown().join(u'\n').toStdString();
+    quorvane::testing::expectTheWalksEnd(outsideScopeReads);
 }
 
 namespace {

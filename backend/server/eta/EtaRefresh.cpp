@@ -58,8 +58,8 @@ struct RefreshSubject
     std::optional<qint64> windowEnd;
 };
 
-// The stop's zone (its own, else the one its place lies in, marked estimated) and its deadline
-// and window end on that clock; a window end not after the deadline is none.
+// The stop's zone (its own, else the one its place lies in, marked estimated) and when it is due
+// on that clock.
 void readStopClock(RefreshSubject &subject)
 {
     const Json &stop = subject.stop;
@@ -73,14 +73,11 @@ void readStopClock(RefreshSubject &subject)
             zoneEstimated = true;
         }
     }
-    const std::optional<qint64> deadline = stopInstantMs(textOf(stop, "dateTime"), zone);
-    std::optional<qint64> windowEnd = stopInstantMs(textOf(stop, "slotEndTime"), zone);
-    if (windowEnd && deadline && *windowEnd <= *deadline)
-        windowEnd.reset();
+    const StopDue due = stopDueMs(stop, zone);
     subject.zone = zone;
     subject.zoneEstimated = zoneEstimated;
-    subject.deadline = deadline;
-    subject.windowEnd = windowEnd;
+    subject.deadline = due.deadlineMs;
+    subject.windowEnd = due.windowEndMs;
 }
 
 // The target's work order and stop, read in the refresh's transaction. None when there is nothing
@@ -176,16 +173,10 @@ std::optional<VehiclePosition> truckPosition(const TruckGpsLink &link, const Gps
     return std::nullopt;
 }
 
-// The leg the truck follows towards the target: the previous stop's line to it, else the work
-// order's planned route.
+// The leg the truck follows towards the target.
 std::vector<Point> plannedLeg(const TripRow &trip, int activityIndex)
 {
-    std::vector<Point> leg;
-    if (activityIndex > 0)
-        leg = polylineOf(stopValue(trip.activities[size_t(activityIndex - 1)], "routePointsToNext", "route_points_to_next"));
-    if (leg.empty())
-        leg = polylineOf(trip.plannedRoute);
-    return leg;
+    return plannedLegTo(trip.activities, trip.plannedRoute, activityIndex);
 }
 
 LiveRouteSample liveRouteSample(const EtaTarget &target, const RefreshSubject &subject, const std::vector<Point> &leg,

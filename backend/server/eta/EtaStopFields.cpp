@@ -59,6 +59,37 @@ std::optional<Point> stopPoint(const Json &stop)
     return Point{*lat, *lng};
 }
 
+std::vector<Point> plannedLegTo(const Json &activities, const Json &plannedRoute, int index)
+{
+    if (!activities.is_array() || index <= 0 || size_t(index) >= activities.size())
+        return {};
+    const Json &previous = activities[size_t(index - 1)];
+    std::vector<Point> leg = polylineOf(stopValue(previous, "routePointsToNext", "route_points_to_next"));
+    if (!leg.empty())
+        return leg;
+    const std::vector<Point> route = polylineOf(plannedRoute);
+    const std::optional<Point> from = stopPoint(previous);
+    const std::optional<Point> to = stopPoint(activities[size_t(index)]);
+    if (route.empty() || !from || !to)
+        return {};
+    const auto nearest = [&route](Point stop, size_t first) {
+        size_t at = first;
+        for (size_t i = first; i < route.size(); ++i)
+            if (distanceMeters(route[i], stop) < distanceMeters(route[at], stop))
+                at = i;
+        return at;
+    };
+    constexpr double kStopReachMeters = 1500;
+    const size_t start = nearest(*from, 0);
+    const size_t end = nearest(*to, start);
+    if (distanceMeters(route[start], *from) > kStopReachMeters || distanceMeters(route[end], *to) > kStopReachMeters)
+        return {};
+    leg.push_back(*from);
+    leg.insert(leg.end(), route.begin() + qsizetype(start), route.begin() + qsizetype(end) + 1);
+    leg.push_back(*to);
+    return leg;
+}
+
 QString textOf(const Json &object, const char *key)
 {
     if (!object.is_object())
@@ -87,6 +118,16 @@ std::optional<qint64> stopInstantMs(const QString &text, const QString &zone)
         at = tz.isValid() ? QDateTime(at.date(), at.time(), tz) : QDateTime(at.date(), at.time(), Qt::UTC);
     }
     return at.toMSecsSinceEpoch();
+}
+
+StopDue stopDueMs(const Json &stop, const QString &zone)
+{
+    if (stopText(stop, "timeType", "time_type") == QLatin1String("none"))
+        return {};
+    StopDue due{stopInstantMs(textOf(stop, "dateTime"), zone), stopInstantMs(textOf(stop, "slotEndTime"), zone)};
+    if (due.windowEndMs && due.deadlineMs && *due.windowEndMs <= *due.deadlineMs)
+        due.windowEndMs.reset();
+    return due;
 }
 
 QString stopText(const Json &stop, const char *camelKey, const char *storedKey)

@@ -35,10 +35,26 @@ QString textOf(const nlohmann::json &object, const char *key);
 // zone), else UTC.
 std::optional<qint64> stopInstantMs(const QString &text, const QString &zone);
 
+// When a stop is due on its clock (`zone`): its deadline, and the end of its window when it has
+// one after the deadline. A stop of a date only (time type "none") is due on no hour of that day:
+// neither.
+struct StopDue
+{
+    std::optional<qint64> deadlineMs;
+    std::optional<qint64> windowEndMs;
+};
+StopDue stopDueMs(const nlohmann::json &stop, const QString &zone);
+
 // A stop's field under its key in the application's stored form (snake case: "time_zone") or, as
 // some writers send it, in camel case ("timeZone").
 QString stopText(const nlohmann::json &stop, const char *camelKey, const char *storedKey);
 nlohmann::json stopValue(const nlohmann::json &stop, const char *camelKey, const char *storedKey);
+
+// The planned leg to the stop `index` of `activities`: the previous stop's line to it, else the
+// piece of the work order's planned route between the two stops (cut at its points nearest to
+// each, no more than 1500 m from it, the stops added at the ends). None to the first stop, whose
+// way the truck takes from wherever it is, and none when the route does not pass both stops.
+std::vector<Point> plannedLegTo(const nlohmann::json &activities, const nlohmann::json &plannedRoute, int index);
 
 Polyline toPolyline(const std::vector<Point> &line);
 std::vector<Point> fromPolyline(const Polyline &line);
