@@ -804,6 +804,52 @@ TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
 // The wide board, taller than its page, made again for another grouping or search: the first frame
 // drawn after each rebuild shows the body at the height the page's scroll area settles it at, never
 // at the height of what it held before.
+// Rows that fit under the grid's cap show whole: the box's border and the horizontal scroll bar
+// under the rows take room of their own, and the rows do not scroll. One truck's row (searched
+// for), in a week wider than the window and in three days that fit it.
+TEST_F(DispatchScreenTest, RowsUnderTheCapShowWholeAboveTheScrollBar)
+{
+    openPage(QSize(1280, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    DispatchBoardViewController(*app).setSearch(u"CB 7001"_qs);
+    const struct {
+        int days;
+        bool wider;
+    } cases[] = {{7, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        DispatchBoardViewController(*app).setDays(c.days);
+        const DispatchBoardModel& model = account->read(dispatchBoardModelProvider);
+        ASSERT_EQ(model.rows.size(), 1);
+        const double row = dispatchRowHeight(model.rows.first(), 1.0);
+        const int whole = kDispatchHeaderHeight + int(std::ceil(row)) + kDispatchBottomSpace;
+        ASSERT_EQ(int(std::ceil(dispatchGridHeight({row}, window->screen()->size().height()))), whole) << "under the cap";
+        // The grid of this window, as it settles: the box of the one before may linger hidden.
+        const auto shown = [&](const QString& name) -> QWidget* {
+            for (QWidget* w : window->findChildren<QWidget*>(name))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QWidget* viewport = nullptr;
+        QScrollBar* horizontal = nullptr;
+        QScrollBar* vertical = nullptr;
+        const bool whole_ = eventually([&] {
+            viewport = shown(u"dispatch-grid-viewport"_qs);
+            QWidget* header = shown(u"dispatch-header-row"_qs);
+            horizontal = qobject_cast<QScrollBar*>(shown(u"dispatch-grid-horizontal"_qs));
+            vertical = qobject_cast<QScrollBar*>(shown(u"dispatch-grid-vertical"_qs));
+            return viewport && header && horizontal && vertical && header->width() == dispatchGridContentWidth(c.days)
+                && viewport->height() >= whole && vertical->maximum() == 0;
+        });
+        ASSERT_TRUE(viewport && horizontal && vertical);
+        EXPECT_TRUE(whole_) << "the row shows " << viewport->height() - kDispatchHeaderHeight << " of " << whole - kDispatchHeaderHeight
+                            << " px and scrolls by " << vertical->maximum();
+        EXPECT_EQ(horizontal->maximum() > 0, c.wider);
+        EXPECT_LE(viewport->mapTo(window.get(), QPoint(0, viewport->height())).y(), horizontal->mapTo(window.get(), QPoint()).y());
+    }
+}
+
 TEST_F(DispatchScreenTest, TheWideBoardsFirstFrameAfterARebuildHasItsNewHeight)
 {
     DispatchPage* page = openPage(QSize(1280, 560));
