@@ -440,6 +440,34 @@ TEST_F(DispatchScreenTest, TheCardsSpeakTheWindowsLanguageFromTheFirst)
         EXPECT_EQ(named(u"dispatch-card-"_qs + id)->toolTip(), u"Задръжте и плъзнете за преназначаване"_qs) << id.toStdString();
 }
 
+// A day's unloading chip in a cell shows the whole of its time in either language, under the
+// number: the Bulgarian "Разтоварване в 10:00" was cut to "Разтоварване в 1…".
+TEST_F(DispatchScreenTest, TheUnloadingChipShowsItsWholeTime)
+{
+    openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        SCOPED_TRACE(language == Language::english ? "English" : "Bulgarian");
+        AppStrings::setScope(window.get(), language);
+        const QString unloadAt = language == Language::english ? u"Unload at "_qs : u"Разтоварване в "_qs;
+        // Read on a turn of its own: the board is made again in the new language meanwhile.
+        QStringList texts;
+        QList<QStringList> lines;
+        const bool whole = eventually([&] {
+            if (!untilLaidOut(window.get()))
+                return false;
+            auto* chip = named<DispatchUnloadingChip>(u"dispatch-unloading-"_qs + a.id);
+            if (!chip || !chip->isVisible())
+                return false;
+            texts = chip->texts();
+            lines = chip->paintedLines();
+            return texts.last().startsWith(unloadAt) && lines == QList<QStringList>{{a.tripNumber}, {texts.last()}};
+        });
+        EXPECT_TRUE(whole) << "painted " << lines.value(0).join(u'|').toStdString() << " / " << lines.value(1).join(u'|').toStdString()
+                           << " of " << texts.join(u" / "_qs).toStdString();
+    }
+}
+
 TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
 {
     openPage(QSize(1400, 1000));

@@ -12,11 +12,10 @@
 
 namespace quorvane {
 
-int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-    int maxLines)
+QStringList dispatchLayOutLines(const QString& text, const QFont& font, int width, int maxLines)
 {
-    if (rect.width() <= 0 || text.isEmpty())
-        return 0;
+    if (width <= 0 || text.isEmpty())
+        return {};
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -28,26 +27,42 @@ int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         lines.append({line.textStart(), line.textLength()});
         if (lines.size() > maxLines)
             break;
     }
     layout.endLayout();
+    QStringList shown;
+    const int count = std::min<int>(int(lines.size()), maxLines);
+    for (int i = 0; i < count; ++i) {
+        QString part = text.mid(lines[i].first, lines[i].second);
+        if (i == count - 1 && lines.size() > maxLines)
+            part = metrics.elidedText(text.mid(lines[i].first), Qt::ElideRight, width);
+        shown.append(part.trimmed());
+    }
+    return shown;
+}
+
+int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+    int maxLines)
+{
+    return dispatchPaintLaidOut(painter, rect.topLeft(), dispatchLayOutLines(text, font, rect.width(), maxLines), font, color);
+}
+
+int dispatchPaintLaidOut(QPainter& painter, QPoint topLeft, const QStringList& lines, const QFont& font, const QColor& color)
+{
+    const QFontMetrics metrics(font);
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    int y = rect.top();
-    const int shown = std::min<int>(int(lines.size()), maxLines);
-    for (int i = 0; i < shown; ++i) {
-        QString part = text.mid(lines[i].first, lines[i].second);
-        if (i == shown - 1 && lines.size() > maxLines)
-            part = metrics.elidedText(text.mid(lines[i].first), Qt::ElideRight, rect.width());
-        painter.drawText(QPoint(rect.left(), y + metrics.ascent()), part.trimmed());
+    int y = topLeft.y();
+    for (const QString& line : lines) {
+        painter.drawText(QPoint(topLeft.x(), y + metrics.ascent()), line);
         y += metrics.height();
     }
     painter.restore();
-    return y - rect.top();
+    return y - topLeft.y();
 }
 
 void dispatchPaintIcon(QPainter& painter, QPoint topLeft, char16_t glyph, int size, const QColor& color)
