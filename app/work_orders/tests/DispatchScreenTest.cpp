@@ -347,6 +347,35 @@ TEST(DispatchPanels, TileWidthsAndChipHeight)
     EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.0), 48);
 }
 
+// A work order's number that does not fit its card's line breaks at its hyphen, not inside its
+// digits ("202701-000" over "02"); one that fits stays whole, and an ellipsis still ends what does
+// not fit its lines.
+TEST(DispatchPanels, ANumberBreaksAtItsHyphen)
+{
+    ensureFonts();
+    QFont heavy = dispatchFont(QFont(u"Inter"_qs), QFont::Black);
+    heavy.setPixelSize(14);
+    const QFontMetrics metrics(heavy);
+    const QString number = u"202701-00002"_qs;
+    // Room for more than the part before the hyphen, not for the whole.
+    const int head = metrics.horizontalAdvance(u"202701-000"_qs) + 2;
+    ASSERT_LT(head, metrics.horizontalAdvance(number));
+    const struct {
+        int width;
+        int maxLines;
+        QStringList lines;
+    } cases[] = {
+        {metrics.horizontalAdvance(number) + 2, 2, {number}},
+        {head, 2, {u"202701-"_qs, u"00002"_qs}},
+        {head, 1, {metrics.elidedText(number, Qt::ElideRight, head)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dispatchLayOutLines(number, heavy, c.width, c.maxLines), c.lines) << c.width << " " << c.maxLines;
+    // A minus before a figure is not a hyphen inside a word.
+    EXPECT_EQ(dispatchLayOutLines(u"Profit -2.35"_qs, heavy, metrics.horizontalAdvance(u"Profit -"_qs) + 2, 2),
+        (QStringList{u"Profit"_qs, u"-2.35"_qs}));
+}
+
 // What the window shows, as its backing store holds it (what is left of earlier paints included).
 QImage shownPixels(QWidget* window)
 {

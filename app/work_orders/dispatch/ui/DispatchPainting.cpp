@@ -12,10 +12,31 @@
 
 namespace quorvane {
 
-QStringList dispatchLayOutLines(const QString& text, const QFont& font, int width, int maxLines)
+namespace {
+
+constexpr QChar kBreakHere(0x200B);
+
+// `text` with a place to break after each hyphen inside a word: a number such as 202701-00002 has
+// none of its own (a hyphen before digits reads as a minus), and was broken inside its digits.
+QString withBreaksAfterInnerHyphens(const QString& text)
 {
-    if (width <= 0 || text.isEmpty())
+    QString out;
+    out.reserve(text.size() + 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(text[i]);
+        if (text[i] == u'-' && i > 0 && i + 1 < text.size() && text[i - 1].isLetterOrNumber() && text[i + 1].isLetterOrNumber())
+            out.append(kBreakHere);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList dispatchLayOutLines(const QString& original, const QFont& font, int width, int maxLines)
+{
+    if (width <= 0 || original.isEmpty())
         return {};
+    const QString text = withBreaksAfterInnerHyphens(original);
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -39,7 +60,7 @@ QStringList dispatchLayOutLines(const QString& text, const QFont& font, int widt
         QString part = text.mid(lines[i].first, lines[i].second);
         if (i == count - 1 && lines.size() > maxLines)
             part = metrics.elidedText(text.mid(lines[i].first), Qt::ElideRight, width);
-        shown.append(part.trimmed());
+        shown.append(part.remove(kBreakHere).trimmed());
     }
     return shown;
 }

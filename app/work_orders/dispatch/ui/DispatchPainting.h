@@ -16,7 +16,7 @@ class QPainter;
 namespace quorvane {
 
 // `text` wrapped into `width` in at most `maxLines` lines, the last one cut with an ellipsis when
-// the text goes on.
+// the text goes on; a hyphen inside a word (a work order's number) is a place to break.
 QStringList dispatchLayOutLines(const QString& text, const QFont& font, int width, int maxLines);
 // Paints `text` in `rect`'s width from its top, in at most `maxLines` lines; the height used.
 int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
