@@ -425,8 +425,8 @@ void openFromItsCard(RealApp& app, const QString& number)
 }
 
 // 3. The unassigned Plovdiv order dragged onto the second truck, which is on the road to Berlin
-// then: the board asks, and the dispatcher cancels; onto the first truck's free day instead, where
-// it goes. Opened from its card, the order shows the truck; its day moved in the editor, the board
+// then: the board asks, and the dispatcher cancels; dragged there again and assigned anyway, both
+// orders show the truck booked twice; onto the first truck's free day instead, where it goes. Opened from its card, the order shows the truck; its day moved in the editor, the board
 // shows it there. Grouped by driver, it is dragged onto the first driver.
 void theAssignments(RealApp& app, const Week& week)
 {
@@ -446,18 +446,40 @@ void theAssignments(RealApp& app, const Week& week)
     EXPECT_TRUE(app.shows(QStringLiteral("1 unassigned work order"))) << "cancelled, the order stays unassigned: " << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Assigned ")));
 
+    // Assigned anyway: both of the truck's orders that day are marked as booked twice.
+    card = cardsOf(app, week.plovdiv).value(0);
+    busy = dayOfRow(app, kSecondTruck, today().addDays(2));
+    ASSERT_TRUE(card && busy);
+    dragOnto(app, card, busy);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Potential scheduling conflict"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Assign anyway"));
+    const QString doubled = QStringLiteral("Assigned %1 to %2").arg(week.plovdiv, kSecondTruck);
+    ASSERT_TRUE(app.waitFor(doubled, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bookedOn(app, week.plovdiv, kSecondTruck, today().addDays(2)); }, kSlow))
+        << shown(app).toStdString();
+    expectTiles(app, {QStringLiteral("Warnings"), QStringLiteral("Unassigned")}, {QStringLiteral("2"), QStringLiteral("0")});
+    EXPECT_TRUE(rowNamed(app, kSecondTruck)->texts().contains(QStringLiteral("2 warnings")))
+        << rowNamed(app, kSecondTruck)->texts().join(u'|').toStdString();
+    for (const QString& number : {week.plovdiv, week.varna}) {
+        const QStringList lines = cardsOf(app, number).value(0)->texts();
+        EXPECT_EQ(lines.value(lines.size() - 1), QStringLiteral("Truck has overlapping bookings")) << lines.join(u'|').toStdString();
+    }
+    seeTheGrid(app);
+    app.screenshot(QStringLiteral("double-booked"));
+    ASSERT_TRUE(app.waitUntilGone(doubled, kSlow));
+
+    // Onto the first truck's free day instead: the warnings go.
     card = cardsOf(app, week.plovdiv).value(0);
     DispatchDayCellView* free = dayOfRow(app, kFirstTruck, today().addDays(2));
     ASSERT_TRUE(card && free);
     dragOnto(app, card, free);
     const QString assigned = QStringLiteral("Assigned %1 to %2").arg(week.plovdiv, kFirstTruck);
     ASSERT_TRUE(app.waitFor(assigned, kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("1 unassigned work order"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return bookedOn(app, week.plovdiv, kFirstTruck, today().addDays(2)); }, kSlow))
         << shown(app).toStdString();
     seeTheGrid(app);
     app.screenshot(QStringLiteral("assigned-truck"));
-    expectTiles(app, {QStringLiteral("Unassigned")}, {QStringLiteral("0")});
+    expectTiles(app, {QStringLiteral("Warnings"), QStringLiteral("Unassigned")}, {QStringLiteral("0"), QStringLiteral("0")});
     ASSERT_TRUE(app.waitUntilGone(assigned, kSlow));
 
     // The order from its card: the editor names the truck it was given.
