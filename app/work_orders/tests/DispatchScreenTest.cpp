@@ -907,6 +907,30 @@ TEST_F(DispatchScreenTest, RowsUnderTheCapShowWholeAboveTheScrollBar)
     }
 }
 
+// A search kept from an earlier visit: the page that opens with it shows the field's clear button
+// at the field's end, as typing does, not where the field's first, narrower size put it. The
+// first visit loads the window's work orders; the next finds them loaded, in either layout.
+TEST_F(DispatchScreenTest, AKeptSearchShowsItsClearButtonAtTheFieldsEnd)
+{
+    DispatchBoardViewController(*app).setSearch(u"Acme"_qs);
+    for (const QSize size : {QSize(1400, 1000), QSize(1400, 1000), QSize(520, 900)}) {
+        SCOPED_TRACE(size.width());
+        openPage(size);
+        ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+        const auto atTheEnd = [&] {
+            auto* input = named<QLineEdit>(u"dispatch-search"_qs);
+            auto* clear = named<QToolButton>(u"dispatch-search-clear"_qs);
+            if (!input || !clear || !untilLaidOut(window.get()))
+                return ::testing::AssertionFailure() << "no field";
+            const int gap = input->width() - clear->geometry().right();
+            if (clear->isVisible() && gap >= 0 && gap <= 8)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the clear button ends " << gap << " px before the field's " << input->width();
+        };
+        EXPECT_TRUE(eventually([&] { return bool(atTheEnd()); })) << atTheEnd().message();
+    }
+}
+
 TEST_F(DispatchScreenTest, TheWideBoardsFirstFrameAfterARebuildHasItsNewHeight)
 {
     DispatchPage* page = openPage(QSize(1280, 560));
