@@ -570,6 +570,11 @@ void theViewKept(RealApp& app, const Week& week)
     search = app.field(QStringLiteral("Search truck, driver, work order or customer"));
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(qobject_cast<QLineEdit*>(search)->text(), QStringLiteral("Petar"));
+    // Its clear button at the field's end, as when the search was typed.
+    QWidget* clear = app.find(QStringLiteral("Clear Search"));
+    ASSERT_NE(clear, nullptr) << shown(app).toStdString();
+    const int gap = search->mapToGlobal(QPoint(search->width(), 0)).x() - clear->mapToGlobal(QPoint(clear->width(), 0)).x();
+    EXPECT_TRUE(gap >= 0 && gap <= 8) << "the clear button ends " << gap << " px before the field's end";
     seeTheGrid(app);
     app.screenshot(QStringLiteral("view-kept"));
 
