@@ -66,6 +66,13 @@ QString formatYearMonth(QDate month, Language language)
     return QLocale(QLocale::Bulgarian).toString(month, QStringLiteral("MM.yyyy 'г.'"));
 }
 
+QString formatMediumDate(QDate day, Language language)
+{
+    if (language == Language::english)
+        return QLocale(QLocale::English).toString(day, QStringLiteral("MMM d, yyyy"));
+    return QLocale(QLocale::Bulgarian).toString(day, QStringLiteral("d.MM.yyyy 'г.'"));
+}
+
 QString formatDateOrDash(QDate date)
 {
     if (!date.isValid())

@@ -27,6 +27,9 @@ QString durationHmText(std::int64_t minutes, Language language);
 // A month as the language's own year-and-short-month form (the "yMMM" pattern of its locale):
 // "Dec 2026" in English, "12.2026 г." in Bulgarian.
 QString formatYearMonth(QDate month, Language language);
+// A day as the language's own medium form (the "yMMMd" pattern of its locale): "Jan 5, 2027" in
+// English, "5.01.2027 г." in Bulgarian.
+QString formatMediumDate(QDate day, Language language);
 // "dd.MM.yyyy", or "—" when there is no date (none, or an invalid QDate).
 QString formatDateOrDash(const std::optional<QDate>& date);
 QString formatDateOrDash(QDate date);

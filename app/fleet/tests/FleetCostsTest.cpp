@@ -15,6 +15,9 @@
 #include "partners/api/GpsLoadingVisitService.h"
 #include "fleet/logic/FleetOperations.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "fleet/ui/dashboard/FleetDashboardParts.h"
+#include "fleet/ui/dashboard/VehicleCostBreakdown.h"
+#include "core/shell/AppStrings.h"
 #include "testing/CapturedLog.h"
 
 #include <QUrlQuery>
@@ -384,6 +387,34 @@ TEST(FleetCostProjection, LabelsAndCoverageInBothLanguages)
     EXPECT_EQ(fleetCostCoverageText(Language::english, analysis, u"a"_s), u"2/3 saved cost components available · 1 missing"_s);
     EXPECT_EQ(fleetCostCoverageText(Language::bulgarian, analysis, std::nullopt), u"Налични 2/3 компонента на разходите · 1 липсват"_s);
     EXPECT_EQ(fleetCostCoverageText(Language::english, analysis, u"b"_s), u"No work orders in this period"_s);
+}
+
+// A vehicle's source records in its breakdown: description, the day in the language's medium form
+// (as the company's Bulgarian calendar counts it) and the category, with the amount.
+TEST(FleetCostProjection, TheBreakdownsSourceRecordsWriteTheirDayInTheLanguagesMediumForm)
+{
+    FleetCostProjectionInput input;
+    input.reportingCurrency = u"EUR"_s;
+    input.period = fleetCostPeriodOfDays(day(2025, 1, 1), day(2025, 1, 31));
+    input.trucks = {truck("a", "CA 1234 AB")};
+    input.recordedExpenses = {{u"a"_s, at("2025-01-04T22:30:00Z"), u"Fuel"_s, 80, u"invoice:i1"_s, u"F-1"_s}};
+    const FleetCostAnalysis analysis = buildFleetCostProjection(input);
+    const struct {
+        Language language;
+        const char* line;
+    } cases[] = {{Language::english, "F-1 · Jan 5, 2025 · "}, {Language::bulgarian, "F-1 · 5.01.2025 г. · "}};
+    for (const auto& c : cases) {
+        QWidget host;
+        AppStrings::setScope(&host, c.language);
+        VehicleCostBreakdown breakdown(analysis, input.trucks.first(), [] {}, &host);
+        auto* records = breakdown.findChild<QWidget*>(u"breakdownSourceRecords"_s);
+        ASSERT_NE(records, nullptr);
+        QStringList lines;
+        for (auto* row : records->findChildren<CostLabelAmountRow*>())
+            lines << row->labelText()->text() + u" = "_s + row->valueText()->text();
+        EXPECT_EQ(lines, QStringList{QString::fromUtf8(c.line) + fleetCostCategoryLabel(c.language, u"Fuel"_s) + u" = "_s
+            + fleetCostMoney(80, u"EUR"_s)});
+    }
 }
 
 TEST(FleetPeriodUsage, OdometerDistancesOnlyFromTracksThatCanBeTrusted)

@@ -509,6 +509,25 @@ TEST_F(FleetDashboardTest, ABreakdownTotalStandsUnderItsLabelBelow360Pixels)
     EXPECT_TRUE(dialog->grab().save(QDir(screenshotDir()).filePath(u"fleet-costs-dialog-narrow-light-bg.png"_qs)));
 }
 
+// A vehicle's breakdown opens with its content 620 wide, in a dialog that fits the window's least
+// size (1024 x 768).
+TEST_F(FleetDashboardTest, TheBreakdownDialogOpensWithItsContent620Wide)
+{
+    storedTruck(u"CB 7300 KX"_qs, 1000);
+    auto* view = show(new VehicleCostAnalysisView(&account(), &router, companyId, [] {}), false, Language::english, QSize(1280, 1000));
+    QTableWidget* table = nullptr;
+    ASSERT_TRUE(eventually([&] { return (table = shown<QTableWidget>(view, u"fleetCostsTable"_qs)) && table->rowCount() == 1; }));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = view->findChild<QDialog*>(u"vehicleCostDialog"_qs)) && dialog->isVisible(); }));
+    auto* breakdown = dialog->findChild<VehicleCostBreakdown*>();
+    ASSERT_NE(breakdown, nullptr);
+    EXPECT_TRUE(eventually([&] { return breakdown->width() == 620; })) << breakdown->width();
+    EXPECT_LE(dialog->frameGeometry().width(), 1024);
+    EXPECT_LE(dialog->frameGeometry().height(), 768);
+    dialog->close();
+}
+
 // A work order's saved fuel and its price, as the editor stored them, reach the cost analysis: the
 // fuel as the truck's estimate, the price as the order's value in the truck's breakdown.
 TEST_F(FleetDashboardTest, AWorkOrdersSavedFuelAndPriceShowAsItsEstimateAndValue)

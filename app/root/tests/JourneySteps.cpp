@@ -279,13 +279,8 @@ void addWorker(RealApp& app, const WorkerEntry& worker, const QString& total, co
 void chooseDay(RealApp& app, QDate day, const QString& shot)
 {
     // The dialog may delete itself, calendar and all, once it has closed.
-    QPointer<QCalendarWidget> grid;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* top : app.reachableWindows())
-            if ((grid = top->findChild<QCalendarWidget*>()) && grid->isVisible())
-                return true;
-        return false;
-    }, kSlow)) << shown(app).toStdString();
+    const QPointer<QCalendarWidget> grid = shownCalendar(app);
+    ASSERT_NE(grid, nullptr) << shown(app).toStdString();
     if (grid->selectedDate() != day) {
         // The year first: the month menu offers only the months of the shown year that the
         // calendar's first and last days let in.
@@ -566,6 +561,20 @@ void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unl
     app.click(QStringLiteral("Date only"));
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type"))) << shown(app).toStdString();
+}
+
+QCalendarWidget* shownCalendar(const RealApp& app)
+{
+    QCalendarWidget* grid = nullptr;
+    // None in time leaves it null, which the caller's check names.
+    (void)QTest::qWaitFor([&] {
+        for (QWidget* top : app.reachableWindows())
+            if ((grid = top->findChild<QCalendarWidget*>()) && grid->isVisible())
+                return true;
+        grid = nullptr;
+        return false;
+    }, kSlow);
+    return grid;
 }
 
 void expectFieldText(const RealApp& app, const QString& label, const QString& text)

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+class QCalendarWidget;
 class QTableView;
 class QWidget;
 
@@ -228,6 +229,9 @@ void stopsOfToday(RealApp& app, const StopChoice& loading, const StopChoice& unl
 // In the new order's editor, once its customers are read: the customer `customer` picked as its
 // supplier, the truck `truck` and the stops of today from Sofia to Plovdiv (stopsOfToday).
 void customersOrderOfToday(RealApp& app, const QString& customer, const QString& truck = QStringLiteral("CA 1234 AB"));
+
+// The month calendar of the dialog that shows, once it shows; null when none shows in time.
+QCalendarWidget* shownCalendar(const RealApp& app);
 
 // Waits until the input that the label `label` names (RealApp::field) holds `text`.
 void expectFieldText(const RealApp& app, const QString& label, const QString& text);

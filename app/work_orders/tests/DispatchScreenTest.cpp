@@ -347,6 +347,35 @@ TEST(DispatchPanels, TileWidthsAndChipHeight)
     EXPECT_DOUBLE_EQ(dispatchUnloadingChipHeight(1.0), 48);
 }
 
+// A work order's number that does not fit its card's line breaks at its hyphen, not inside its
+// digits ("202701-000" over "02"); one that fits stays whole, and an ellipsis still ends what does
+// not fit its lines.
+TEST(DispatchPanels, ANumberBreaksAtItsHyphen)
+{
+    ensureFonts();
+    QFont heavy = dispatchFont(QFont(u"Inter"_qs), QFont::Black);
+    heavy.setPixelSize(14);
+    const QFontMetrics metrics(heavy);
+    const QString number = u"202701-00002"_qs;
+    // Room for more than the part before the hyphen, not for the whole.
+    const int head = metrics.horizontalAdvance(u"202701-000"_qs) + 2;
+    ASSERT_LT(head, metrics.horizontalAdvance(number));
+    const struct {
+        int width;
+        int maxLines;
+        QStringList lines;
+    } cases[] = {
+        {metrics.horizontalAdvance(number) + 2, 2, {number}},
+        {head, 2, {u"202701-"_qs, u"00002"_qs}},
+        {head, 1, {metrics.elidedText(number, Qt::ElideRight, head)}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dispatchLayOutLines(number, heavy, c.width, c.maxLines), c.lines) << c.width << " " << c.maxLines;
+    // A minus before a figure is not a hyphen inside a word.
+    EXPECT_EQ(dispatchLayOutLines(u"Profit -2.35"_qs, heavy, metrics.horizontalAdvance(u"Profit -"_qs) + 2, 2),
+        (QStringList{u"Profit"_qs, u"-2.35"_qs}));
+}
+
 // What the window shows, as its backing store holds it (what is left of earlier paints included).
 QImage shownPixels(QWidget* window)
 {
@@ -438,6 +467,34 @@ TEST_F(DispatchScreenTest, TheCardsSpeakTheWindowsLanguageFromTheFirst)
     QCoreApplication::processEvents();
     for (const QString& id : {w4, a.id})
         EXPECT_EQ(named(u"dispatch-card-"_qs + id)->toolTip(), u"Задръжте и плъзнете за преназначаване"_qs) << id.toStdString();
+}
+
+// A day's unloading chip in a cell shows the whole of its time in either language, under the
+// number: the Bulgarian "Разтоварване в 10:00" was cut to "Разтоварване в 1…".
+TEST_F(DispatchScreenTest, TheUnloadingChipShowsItsWholeTime)
+{
+    openPage(QSize(1400, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        SCOPED_TRACE(language == Language::english ? "English" : "Bulgarian");
+        AppStrings::setScope(window.get(), language);
+        const QString unloadAt = language == Language::english ? u"Unload at "_qs : u"Разтоварване в "_qs;
+        // Read on a turn of its own: the board is made again in the new language meanwhile.
+        QStringList texts;
+        QList<QStringList> lines;
+        const bool whole = eventually([&] {
+            if (!untilLaidOut(window.get()))
+                return false;
+            auto* chip = named<DispatchUnloadingChip>(u"dispatch-unloading-"_qs + a.id);
+            if (!chip || !chip->isVisible())
+                return false;
+            texts = chip->texts();
+            lines = chip->paintedLines();
+            return texts.last().startsWith(unloadAt) && lines == QList<QStringList>{{a.tripNumber}, {texts.last()}};
+        });
+        EXPECT_TRUE(whole) << "painted " << lines.value(0).join(u'|').toStdString() << " / " << lines.value(1).join(u'|').toStdString()
+                           << " of " << texts.join(u" / "_qs).toStdString();
+    }
 }
 
 TEST_F(DispatchScreenTest, UnassignedCardsAssignAndCardsInFlightRest)
@@ -804,6 +861,76 @@ TEST_F(DispatchScreenTest, TheNarrowBoardShowsItsCardsOnTheTurnTheyAreBuilt)
 // The wide board, taller than its page, made again for another grouping or search: the first frame
 // drawn after each rebuild shows the body at the height the page's scroll area settles it at, never
 // at the height of what it held before.
+// Rows that fit under the grid's cap show whole: the box's border and the horizontal scroll bar
+// under the rows take room of their own, and the rows do not scroll. One truck's row (searched
+// for), in a week wider than the window and in three days that fit it.
+TEST_F(DispatchScreenTest, RowsUnderTheCapShowWholeAboveTheScrollBar)
+{
+    openPage(QSize(1280, 1000));
+    ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+    DispatchBoardViewController(*app).setSearch(u"CB 7001"_qs);
+    const struct {
+        int days;
+        bool wider;
+    } cases[] = {{7, true}, {3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.days);
+        DispatchBoardViewController(*app).setDays(c.days);
+        const DispatchBoardModel& model = account->read(dispatchBoardModelProvider);
+        ASSERT_EQ(model.rows.size(), 1);
+        const double row = dispatchRowHeight(model.rows.first(), 1.0);
+        const int whole = kDispatchHeaderHeight + int(std::ceil(row)) + kDispatchBottomSpace;
+        ASSERT_EQ(int(std::ceil(dispatchGridHeight({row}, window->screen()->size().height()))), whole) << "under the cap";
+        // The grid of this window, as it settles: the box of the one before may linger hidden.
+        const auto shown = [&](const QString& name) -> QWidget* {
+            for (QWidget* w : window->findChildren<QWidget*>(name))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QWidget* viewport = nullptr;
+        QScrollBar* horizontal = nullptr;
+        QScrollBar* vertical = nullptr;
+        const bool whole_ = eventually([&] {
+            viewport = shown(u"dispatch-grid-viewport"_qs);
+            QWidget* header = shown(u"dispatch-header-row"_qs);
+            horizontal = qobject_cast<QScrollBar*>(shown(u"dispatch-grid-horizontal"_qs));
+            vertical = qobject_cast<QScrollBar*>(shown(u"dispatch-grid-vertical"_qs));
+            return viewport && header && horizontal && vertical && header->width() == dispatchGridContentWidth(c.days)
+                && viewport->height() >= whole && vertical->maximum() == 0;
+        });
+        ASSERT_TRUE(viewport && horizontal && vertical);
+        EXPECT_TRUE(whole_) << "the row shows " << viewport->height() - kDispatchHeaderHeight << " of " << whole - kDispatchHeaderHeight
+                            << " px and scrolls by " << vertical->maximum();
+        EXPECT_EQ(horizontal->maximum() > 0, c.wider);
+        EXPECT_LE(viewport->mapTo(window.get(), QPoint(0, viewport->height())).y(), horizontal->mapTo(window.get(), QPoint()).y());
+    }
+}
+
+// A search kept from an earlier visit: the page that opens with it shows the field's clear button
+// at the field's end, as typing does, not where the field's first, narrower size put it. The
+// first visit loads the window's work orders; the next finds them loaded, in either layout.
+TEST_F(DispatchScreenTest, AKeptSearchShowsItsClearButtonAtTheFieldsEnd)
+{
+    DispatchBoardViewController(*app).setSearch(u"Acme"_qs);
+    for (const QSize size : {QSize(1400, 1000), QSize(1400, 1000), QSize(520, 900)}) {
+        SCOPED_TRACE(size.width());
+        openPage(size);
+        ASSERT_TRUE(waitUntil([&] { return boardLoaded(); }));
+        const auto atTheEnd = [&] {
+            auto* input = named<QLineEdit>(u"dispatch-search"_qs);
+            auto* clear = named<QToolButton>(u"dispatch-search-clear"_qs);
+            if (!input || !clear || !untilLaidOut(window.get()))
+                return ::testing::AssertionFailure() << "no field";
+            const int gap = input->width() - clear->geometry().right();
+            if (clear->isVisible() && gap >= 0 && gap <= 8)
+                return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the clear button ends " << gap << " px before the field's " << input->width();
+        };
+        EXPECT_TRUE(eventually([&] { return bool(atTheEnd()); })) << atTheEnd().message();
+    }
+}
+
 TEST_F(DispatchScreenTest, TheWideBoardsFirstFrameAfterARebuildHasItsNewHeight)
 {
     DispatchPage* page = openPage(QSize(1280, 560));

@@ -1,5 +1,6 @@
 #include "work_orders/ui/StopAppointmentDialog.h"
 
+#include "core/format/DateTimeFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/TextLabels.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -267,8 +267,7 @@ void StopAppointmentDialog::refresh()
         it.value()->setEnabled(slotChipEnabled(m_draft.startText, it.key()));
     }
     // The medium date of the interface language: "Dec 30, 2026", "30.12.2026 г.".
-    const QString datePattern = en ? u"MMM d, yyyy"_qs : u"d.MM.yyyy 'г.'"_qs;
-    QStringList preview{QLocale(en ? QLocale::English : QLocale::Bulgarian).toString(m_draft.date, datePattern)};
+    QStringList preview{formatMediumDate(m_draft.date, strings.language())};
     if (type != ActivityTimeType::none) {
         if (const std::optional<QTime> start = parseAppointmentTime(m_draft.startText)) {
             const QString startText = start->toString(u"HH:mm"_qs);

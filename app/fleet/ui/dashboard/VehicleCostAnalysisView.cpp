@@ -239,7 +239,9 @@ void VehicleCostAnalysisView::openBreakdown(const Truck& vehicle)
     connect(close, &QPushButton::clicked, dialog, &QDialog::close);
     lines->addWidget(close, 0, Qt::AlignRight);
     refreshFromScope(dialog);
-    dialog->resize(560, 640);
+    // The breakdown opens 620 wide, the dialog's margins around it.
+    const QMargins margins = lines->contentsMargins();
+    dialog->resize(620 + margins.left() + margins.right(), 640);
     dialog->open();
 }
 

@@ -5,26 +5,17 @@
 #include "fleet/ui/ExpansionTile.h"
 #include "fleet/ui/dashboard/FleetDashboardParts.h"
 
+#include "core/format/DateTimeFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
-
-namespace {
-
-QLocale localeOf(Language language)
-{
-    return QLocale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-}
-
-} // namespace
 
 CostLabelAmountRow::CostLabelAmountRow(const QString& label, const QString& amount, QWidget* parent)
     : LabelValueRow(label, amount, std::nullopt, std::nullopt, parent)
@@ -83,10 +74,8 @@ VehicleCostBreakdown::VehicleCostBreakdown(const FleetCostAnalysis& analysis, co
     records->setTitle(strings(costTexts::kSourceRecords));
     auto* recordBody = new QWidget;
     auto* recordLines = new QVBoxLayout(recordBody);
-    const QLocale locale = localeOf(language);
     for (const FleetCostLine& line : analysis.entriesFor(FleetCostGroup::recorded, id)) {
-        const QString text = line.label + QStringLiteral(" · ")
-            + locale.toString(fleetCostDay(line.date), QLocale::ShortFormat) + QStringLiteral(" · ")
+        const QString text = line.label + QStringLiteral(" · ") + formatMediumDate(fleetCostDay(line.date), language) + QStringLiteral(" · ")
             + fleetCostCategoryLabel(language, line.category);
         recordLines->addWidget(new CostLabelAmountRow(text, fleetCostMoney(line.amount.value_or(0), analysis.currency), recordBody));
     }

@@ -178,6 +178,7 @@ DispatchSearchField::DispatchSearchField(ProviderContainer& viewContainer, QWidg
     m_clear->setFont(iconFont);
     m_clear->setAutoRaise(true);
     m_clear->setCursor(Qt::ArrowCursor);
+    m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         DispatchBoardViewController(m_views).setSearch(text);
     });
@@ -196,8 +197,22 @@ void DispatchSearchField::sync()
     if (m_input->text() != search)
         m_input->setText(search);
     m_clear->setVisible(!search.isEmpty());
+    placeClearButton();
+}
+
+void DispatchSearchField::placeClearButton()
+{
     const int h = std::max(28, m_input->sizeHint().height());
     m_clear->setGeometry(m_input->width() - h + 2, 2, h - 4, h - 4);
+}
+
+bool DispatchSearchField::eventFilter(QObject* watched, QEvent* event)
+{
+    // At the input's end whatever its width: a field made with a kept search is placed before its
+    // layout gives it its width.
+    if (watched == m_input && event->type() == QEvent::Resize)
+        placeClearButton();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DispatchSearchField::retranslate()

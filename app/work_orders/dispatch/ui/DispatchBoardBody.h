@@ -41,9 +41,11 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void retranslate();
+    void placeClearButton();
     ProviderContainer& m_views;
     QLineEdit* m_input = nullptr;
     QToolButton* m_clear = nullptr;

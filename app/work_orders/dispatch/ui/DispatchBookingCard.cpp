@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -18,7 +20,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace quorvane {
 
@@ -369,6 +373,29 @@ QStringList DispatchUnloadingChip::texts() const
         strings(dispatchTexts::unloadAt) + dispatchTimeText(strings, m_booking.end)};
 }
 
+QFont DispatchUnloadingChip::numberFont() const
+{
+    return dispatchFont(font(), QFont::Black);
+}
+
+QFont DispatchUnloadingChip::timeFont() const
+{
+    // A size below the number's: at the body's size "Разтоварване в 10:00" takes more than a day
+    // cell's chip has beside its icon, and the time was cut off.
+    QFont small = font();
+    small.setPixelSize(std::max(10, int(std::lround(QFontInfo(font()).pixelSize() * 12.0 / 14.0))));
+    return small;
+}
+
+QList<QStringList> DispatchUnloadingChip::paintedLines() const
+{
+    const QStringList lines = texts();
+    const int width = this->width() - kTextLeft - kTextRight;
+    const int room = height() - 4 - QFontMetrics(numberFont()).height();
+    const int timeLines = std::clamp(room / std::max(1, QFontMetrics(timeFont()).height()), 1, 2);
+    return {dispatchLayOutLines(lines[0], numberFont(), width, 1), dispatchLayOutLines(lines[1], timeFont(), width, timeLines)};
+}
+
 void DispatchUnloadingChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -381,14 +408,12 @@ void DispatchUnloadingChip::paintEvent(QPaintEvent*)
     painter.setPen(QPen(palette.info, 1));
     painter.drawPath(path);
     dispatchPaintIcon(painter, QPoint(8, (height() - 18) / 2), materialIcon::moveToInbox, 18, palette.info);
-    const QStringList lines = texts();
-    const QFont base = font();
-    const QColor ink = AppPalette::of(this).neutral900;
-    const QFont heavy = dispatchFont(base, QFont::Black);
-    const int lineHeight = QFontMetrics(heavy).height();
-    int y = std::max(2, (height() - 2 * lineHeight) / 2);
-    y += dispatchPaintLines(painter, QRect(32, y, width() - 40, 0), lines[0], heavy, ink, 1);
-    dispatchPaintLines(painter, QRect(32, y, width() - 40, 0), lines[1], base, ink, 1);
+    const QList<QStringList> lines = paintedLines();
+    const QColor ink = palette.neutral900;
+    const int used = int(lines[0].size()) * QFontMetrics(numberFont()).height() + int(lines[1].size()) * QFontMetrics(timeFont()).height();
+    int y = std::max(2, (height() - used) / 2);
+    y += dispatchPaintLaidOut(painter, QPoint(kTextLeft, y), lines[0], numberFont(), ink);
+    dispatchPaintLaidOut(painter, QPoint(kTextLeft, y), lines[1], timeFont(), ink);
 }
 
 void DispatchUnloadingChip::mouseReleaseEvent(QMouseEvent* event)

@@ -117,12 +117,22 @@ public:
     DispatchUnloadingChip(DispatchBoardContextPtr context, DispatchBooking booking, double textScale, QWidget* parent = nullptr);
 
     QStringList texts() const;
+    // What the chip paints of its texts, as they fit its width: the number in one heavy line, and
+    // the unloading time in the small text in as many lines as its height leaves room for (two at
+    // most).
+    QList<QStringList> paintedLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QFont numberFont() const;
+    QFont timeFont() const;
+    // Left of the texts: the icon; right of them, a margin.
+    static constexpr int kTextLeft = 32;
+    static constexpr int kTextRight = 8;
+
     DispatchBoardContextPtr m_context;
     DispatchBooking m_booking;
 };

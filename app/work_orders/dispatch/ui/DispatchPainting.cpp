@@ -12,11 +12,31 @@
 
 namespace quorvane {
 
-int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-    int maxLines)
+namespace {
+
+constexpr QChar kBreakHere(0x200B);
+
+// `text` with a place to break after each hyphen inside a word: a number such as 202701-00002 has
+// none of its own (a hyphen before digits reads as a minus), and was broken inside its digits.
+QString withBreaksAfterInnerHyphens(const QString& text)
 {
-    if (rect.width() <= 0 || text.isEmpty())
-        return 0;
+    QString out;
+    out.reserve(text.size() + 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        out.append(text[i]);
+        if (text[i] == u'-' && i > 0 && i + 1 < text.size() && text[i - 1].isLetterOrNumber() && text[i + 1].isLetterOrNumber())
+            out.append(kBreakHere);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList dispatchLayOutLines(const QString& original, const QFont& font, int width, int maxLines)
+{
+    if (width <= 0 || original.isEmpty())
+        return {};
+    const QString text = withBreaksAfterInnerHyphens(original);
     const QFontMetrics metrics(font);
     QTextLayout layout(text, font);
     QTextOption option;
@@ -28,26 +48,42 @@ int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         lines.append({line.textStart(), line.textLength()});
         if (lines.size() > maxLines)
             break;
     }
     layout.endLayout();
+    QStringList shown;
+    const int count = std::min<int>(int(lines.size()), maxLines);
+    for (int i = 0; i < count; ++i) {
+        QString part = text.mid(lines[i].first, lines[i].second);
+        if (i == count - 1 && lines.size() > maxLines)
+            part = metrics.elidedText(text.mid(lines[i].first), Qt::ElideRight, width);
+        shown.append(part.remove(kBreakHere).trimmed());
+    }
+    return shown;
+}
+
+int dispatchPaintLines(QPainter& painter, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
+    int maxLines)
+{
+    return dispatchPaintLaidOut(painter, rect.topLeft(), dispatchLayOutLines(text, font, rect.width(), maxLines), font, color);
+}
+
+int dispatchPaintLaidOut(QPainter& painter, QPoint topLeft, const QStringList& lines, const QFont& font, const QColor& color)
+{
+    const QFontMetrics metrics(font);
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    int y = rect.top();
-    const int shown = std::min<int>(int(lines.size()), maxLines);
-    for (int i = 0; i < shown; ++i) {
-        QString part = text.mid(lines[i].first, lines[i].second);
-        if (i == shown - 1 && lines.size() > maxLines)
-            part = metrics.elidedText(text.mid(lines[i].first), Qt::ElideRight, rect.width());
-        painter.drawText(QPoint(rect.left(), y + metrics.ascent()), part.trimmed());
+    int y = topLeft.y();
+    for (const QString& line : lines) {
+        painter.drawText(QPoint(topLeft.x(), y + metrics.ascent()), line);
         y += metrics.height();
     }
     painter.restore();
-    return y - rect.top();
+    return y - topLeft.y();
 }
 
 void dispatchPaintIcon(QPainter& painter, QPoint topLeft, char16_t glyph, int size, const QColor& color)

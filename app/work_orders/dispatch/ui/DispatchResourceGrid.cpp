@@ -143,12 +143,13 @@ void DispatchResourceGrid::rebuild()
     m_gridHeight = int(std::ceil(dispatchGridHeight(m_heights, screenHeight)));
     const int contentWidth = dispatchGridContentWidth(int(m_days.size()));
 
-    m_body = new QFrame(this);
+    auto* box = new QFrame(this);
+    m_body = box;
     m_body->setObjectName(u"dispatch-grid-box"_qs);
-    m_body->setFixedHeight(m_gridHeight);
     styleGridBox(m_body, themeOf(this));
     auto* grid = new QGridLayout(m_body);
-    grid->setContentsMargins(1, 1, 1, 1);
+    constexpr int kBorder = 1;
+    grid->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     grid->setSpacing(0);
     m_viewport = new QWidget(m_body);
     m_viewport->setObjectName(u"dispatch-grid-viewport"_qs);
@@ -160,6 +161,10 @@ void DispatchResourceGrid::rebuild()
     m_horizontal = new QScrollBar(Qt::Horizontal, m_body);
     m_horizontal->setObjectName(u"dispatch-grid-horizontal"_qs);
     grid->addWidget(m_horizontal, 1, 0);
+    // The grid's height is that of its header and rows: the box's frame, the margin inside it and
+    // the horizontal scroll bar below the rows come on top, else the last row is cut and scrolls.
+    box->ensurePolished();
+    box->setFixedHeight(m_gridHeight + 2 * (box->frameWidth() + kBorder) + m_horizontal->sizeHint().height());
 
     m_header = new QWidget(m_viewport);
     m_header->setObjectName(u"dispatch-header-row"_qs);
