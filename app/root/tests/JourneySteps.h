@@ -197,6 +197,12 @@ void expectInPdf(const QString& path, const QStringList& parts);
 // the editor is ready for input (`question` is the kind's choice of how, `editor` its title).
 void enterByHand(RealApp& app, const QString& kind, const QString& question, const QString& editor);
 
+// In an open credit- or debit-note editor, Add Item and the line of `quantity` x `price` described
+// `description` given in its line dialog (its picture `shot`, when given); ends once the dialog has
+// gone.
+void addNoteLine(RealApp& app, const QString& description, const QString& quantity, const QString& price,
+    const QString& shot = {});
+
 // Finance, then Invoicing while the company has no invoice yet, then a debit invoice entered by
 // hand: ends in its editor.
 void aFirstDebitInvoiceByHand(RealApp& app);
