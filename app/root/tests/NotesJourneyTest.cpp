@@ -423,6 +423,9 @@ void notesInBulgarian(RealApp& app)
     clickButton(app, QStringLiteral("Добави"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Добави позиция"), kSlow)) << shown(app).toStdString();
     expectFigure(app, QStringLiteral("Общо:"), QStringLiteral("96.00 EUR"));
+    // The line's figures read whole beside the preview, its description above them.
+    for (const QString& figure : {QStringLiteral("Количество: 2"), QStringLiteral("40.00 EUR"), QStringLiteral("80.00 EUR")})
+        EXPECT_TRUE(app.find(figure)) << figure.toStdString() << " not whole on " << shown(app).toStdString();
     clickButton(app, QStringLiteral("Запази"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Класифициране на несвързано известие"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Дебитно известие / документ за продажба"))) << shown(app).toStdString();
