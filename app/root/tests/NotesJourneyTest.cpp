@@ -371,6 +371,12 @@ void theMonthsFigures(RealApp& app)
     expectFigure(app, QStringLiteral("Revenue (gross)"), QStringLiteral("800.00 EUR"));
     expectFigure(app, QStringLiteral("Outstanding"), QStringLiteral("830.00 EUR"));
     app.screenshot(QStringLiteral("finance-all-notes"));
+    // The invoice list's sums of its five documents: the notes in with their signs.
+    app.click(QStringLiteral("Invoicing"));
+    expectFigure(app, QStringLiteral("Net Amount"), QStringLiteral("170.00 EUR"));
+    expectFigure(app, QStringLiteral("Total VAT"), QStringLiteral("130.00 EUR"));
+    expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("800.00 EUR"));
+    app.screenshot(QStringLiteral("invoices-all-notes"));
 }
 
 // In Bulgarian at 1024 px: the credit note's action dialog and editor, the note type chooser, and
