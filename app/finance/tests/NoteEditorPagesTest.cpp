@@ -12,6 +12,7 @@
 #include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/ui/notes/CreditNoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorPage.h"
+#include "finance/editor/InvoiceEditorFields.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteEditorSectionsParts.h"
 #include "finance/ui/notes/NotePdfAttachmentSection.h"
@@ -239,6 +240,64 @@ TEST(NoteEditorPageTest, ResizingTheDebitPageKeepsTheTypedValues)
     delete page;
 }
 
+// The line items section with `lines` in euros at the top of `window`, shown.
+NoteLineItemsSection* placeLineItemsSection(QWidget& window, const QList<LineItemDraft>& lines)
+{
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* section = new NoteLineItemsSection({.add = [] {}, .loadFromInvoice = [] {}}, &window);
+    section->show(lines, u"EUR"_s, false);
+    column->addWidget(section);
+    column->addStretch(1);
+    window.show();
+    settlePage();
+    return section;
+}
+
+// A line's figures read whole: on a wide page beside its description, on the debit page beside its
+// preview at the window's least width (its form about 480 px wide) under it, in both languages; on
+// a phone's width the description stands above them too and the card stays within the page, its
+// figures giving way.
+TEST(NoteLineItemsSectionTest, ALinesFiguresStayWholeWhereTheCardHasRoomForThem)
+{
+    testing::ensureFonts();
+    const struct {
+        int width;
+        Language language;
+        bool descriptionAbove;
+        bool figuresWhole;
+    } cases[] = {{900, Language::english, false, true}, {900, Language::bulgarian, false, true}, {480, Language::english, true, true},
+        {480, Language::bulgarian, true, true}, {314, Language::bulgarian, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + (c.language == Language::english ? " en" : " bg"));
+        LineItemDraft line = lineItemDraftFrom(storedDebit().items.first());
+        line.description = u"Waiting at the loading ramp in Ruse, three hours"_s;
+        line.unitPrice = 1245.5;
+        auto window = testing::makeWindow(QSize(c.width, 400), c.language);
+        NoteLineItemsSection* section = placeLineItemsSection(*window, {line});
+        EXPECT_EQ(section->width(), c.width);
+        auto* card = section->findChild<NoteLineItemCard*>(u"noteLineItemCard"_s);
+        ASSERT_NE(card, nullptr);
+        EXPECT_LE(card->minimumSizeHint().width(), c.width);
+        auto* description = child<noteEditorSectionsParts::secElidedLabel>(card, "noteLineDescription");
+        for (const char* name : {"noteLineQuantity", "noteLinePrice", "noteLineAmount"}) {
+            auto* figure = child<noteEditorSectionsParts::secElidedLabel>(card, name);
+            // The card lays its row out again once it knows its width: a few turns later.
+            if (c.figuresWhole) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return figure->text() == figure->fullText(); }, 2000))
+                    << name << ": " << figure->text().toStdString();
+            }
+            const int descriptionY = description->mapTo(card, QPoint()).y();
+            const int figureY = figure->mapTo(card, QPoint()).y();
+            if (c.descriptionAbove) {
+                EXPECT_GE(figureY, descriptionY + description->height()) << name << " under the description";
+            } else {
+                EXPECT_EQ(figureY, descriptionY) << name << " beside the description";
+            }
+        }
+    }
+}
+
 // The line items' heading keeps its title whole beside its two buttons: on a wide page the buttons
 // stand on one line, on a phone's width (a 360 px window's card) they wrap rather than make the
 // card, and with it the page, wider than the window.
@@ -252,14 +311,7 @@ TEST(NoteLineItemsSectionTest, TheHeadingsButtonsWrapRatherThanWidenANarrowPage)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + (c.language == Language::english ? " en" : " bg"));
         auto window = testing::makeWindow(QSize(c.width, 400), c.language);
-        auto* column = new QVBoxLayout(window.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        auto* section = new NoteLineItemsSection({.add = [] {}, .loadFromInvoice = [] {}}, window.get());
-        section->show({}, u"EUR"_s, false);
-        column->addWidget(section);
-        column->addStretch(1);
-        window->show();
-        settlePage();
+        NoteLineItemsSection* section = placeLineItemsSection(*window, {});
         EXPECT_LE(section->minimumSizeHint().width(), c.width);
         EXPECT_EQ(section->width(), c.width);
         testing::expectButtonsWhole(section);

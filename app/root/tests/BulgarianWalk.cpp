@@ -8,6 +8,8 @@
 #include "core/ui/MessageHost.h"
 #include "root/MainWindow.h"
 
+#include <QApplication>
+#include <QHash>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <utility>
 
@@ -48,16 +51,32 @@ void watchMessages(QObject* owner)
 {
     auto* sampler = new QTimer(owner);
     sampler->setInterval(25);
-    // The message shown at the switch was given in English, before it.
-    MessageHost* shown = MessageHost::appHost();
-    QObject::connect(sampler, &QTimer::timeout, [before = shown ? shown->currentText() : QString()]() mutable {
-        MessageHost* host = MessageHost::appHost();
-        const QString text = host ? host->currentText() : QString();
-        if (text == before)
-            return;
-        before.clear();
-        if (!text.isEmpty() && !bulgarianMessages().contains(text))
-            bulgarianMessages() << text;
+    // The messages of the window's host and of every dialog's own host (a dialog that covers the
+    // window tells its messages over itself). The message shown at the switch was given in
+    // English, before it.
+    const auto hosts = [] {
+        QList<MessageHost*> all;
+        if (MessageHost* app = MessageHost::appHost())
+            all << app;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            for (MessageHost* host : top->findChildren<MessageHost*>())
+                if (!all.contains(host))
+                    all << host;
+        return all;
+    };
+    auto before = std::make_shared<QHash<const MessageHost*, QString>>();
+    for (const MessageHost* host : hosts())
+        before->insert(host, host->currentText());
+    QObject::connect(sampler, &QTimer::timeout, [hosts, before] {
+        for (const MessageHost* host : hosts()) {
+            const QString text = host->currentText();
+            auto seen = before->find(host);
+            if (seen != before->end() && *seen == text)
+                continue;
+            before->insert(host, text);
+            if (!text.isEmpty() && !bulgarianMessages().contains(text))
+                bulgarianMessages() << text;
+        }
     });
     sampler->start();
 }

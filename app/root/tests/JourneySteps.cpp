@@ -632,6 +632,19 @@ void aSupplierBillByHand(RealApp& app, const SupplierBill& bill, const QString& 
     EXPECT_TRUE(app.shows(QStringLiteral("Received"))) << shown(app).toStdString();
 }
 
+void addNoteLine(RealApp& app, const QString& description, const QString& quantity, const QString& price, const QString& shot)
+{
+    app.click(QStringLiteral("Add Item"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Line Item"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Description"), description);
+    app.fill(QStringLiteral("Quantity"), quantity);
+    app.fill(QStringLiteral("Unit Price"), price);
+    if (!shot.isEmpty())
+        app.screenshot(shot);
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Line Item"), kSlow)) << shown(app).toStdString();
+}
+
 void aFirstDebitInvoiceByHand(RealApp& app)
 {
     app.click(QStringLiteral("Finance"));

@@ -287,6 +287,12 @@ struct SupplierBill {
 // picture `shot`: ends back on the list, which shows it received.
 void aSupplierBillByHand(RealApp& app, const SupplierBill& bill, const QString& shot);
 
+// In an open credit- or debit-note editor, Add Item and the line of `quantity` x `price` described
+// `description` given in its line dialog (its picture `shot`, when given); ends once the dialog has
+// gone.
+void addNoteLine(RealApp& app, const QString& description, const QString& quantity, const QString& price,
+    const QString& shot = {});
+
 // Finance, then Invoicing while the company has no invoice yet, then a debit invoice entered by
 // hand: ends in its editor.
 void aFirstDebitInvoiceByHand(RealApp& app);

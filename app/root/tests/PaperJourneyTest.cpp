@@ -376,14 +376,9 @@ void debitTheWaitingTime(RealApp& app, const quorvane::testing::UrlCapture& desk
         auto* client = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Client Name")));
         return client && client->text() == QStringLiteral("Balkan Cargo OOD");
     }, kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Add Item"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Line Item"), kSlow)) << shown(app).toStdString();
-    app.fill(QStringLiteral("Description"), QStringLiteral("Waiting time at unloading, 5 hours"));
-    app.fill(QStringLiteral("Quantity"), QStringLiteral("5"));
-    app.fill(QStringLiteral("Unit Price"), QStringLiteral("30"));
-    app.screenshot(QStringLiteral("debit-note-line"));
-    app.click(QStringLiteral("Add"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Line Item"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::addNoteLine(app, QStringLiteral("Waiting time at unloading, 5 hours"), QStringLiteral("5"), QStringLiteral("30"),
+        QStringLiteral("debit-note-line"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.fill(QStringLiteral("Tax Rate (%)"), QStringLiteral("20"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("180.00 EUR"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("debit-note-filled"));

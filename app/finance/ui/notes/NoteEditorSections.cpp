@@ -20,9 +20,11 @@
 #include "finance/ui/notes/NoteEditorSectionsParts.h"
 #include "finance/ui/EditorFieldPieces.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 
@@ -105,6 +107,10 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
         auto* label = new secElidedLabel(c.text, this);
         label->setObjectName(QString::fromLatin1(c.name));
         row->addWidget(label, c.stretch);
+        if (c.stretch == 1)
+            m_figures.append(label);
+        else
+            m_description = label;
     }
     QToolButton* editButton = noteIconButton(materialIcon::edit, strings(commonTexts::edit), u"noteLineEditButton"_s, this);
     QToolButton* deleteButton = noteIconButton(materialIcon::deleteBin, strings(commonTexts::deleteText), u"noteLineDeleteButton"_s, this);
@@ -119,12 +125,72 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
     });
     row->addWidget(editButton);
     row->addWidget(deleteButton);
+    m_buttons = {editButton, deleteButton};
+    m_row = row;
+    // Where the figures need the whole line the description and the buttons stand above them.
+    m_head = new QHBoxLayout;
+    column->addLayout(m_head);
     column->addLayout(row);
     if (line.notes && !line.notes->isEmpty()) {
         QLabel* notes = editorPlainLabel(strings(secSt::notesPrefix) + *line.notes, this, u"noteLineNotes"_s, 0, 8.5);
         notes->setWordWrap(true);
         column->addWidget(notes);
     }
+}
+
+void NoteLineItemCard::resizeEvent(QResizeEvent* event)
+{
+    arrange(event->size().width());
+    QFrame::resizeEvent(event);
+}
+
+void NoteLineItemCard::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        arrange(width());
+}
+
+bool NoteLineItemCard::event(QEvent* event)
+{
+    // A button or text whose size changes later (its icon font loaded, its style applied) asks for
+    // the row again: it is measured anew before it is laid out.
+    if (event->type() == QEvent::LayoutRequest)
+        arrange(width());
+    return QFrame::event(event);
+}
+
+void NoteLineItemCard::arrange(int width)
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = m_row->spacing();
+    int buttons = 0;
+    for (const QWidget* button : m_buttons)
+        buttons += button->sizeHint().width() + spacing;
+    QList<int> whole;
+    int figures = 0;
+    for (const QLabel* figure : m_figures) {
+        const auto* elided = static_cast<const secElidedLabel*>(figure);
+        whole.append(figure->fontMetrics().horizontalAdvance(elided->fullText()) + 2);
+        figures += whole.last() + spacing;
+    }
+    const int inner = width - margins.left() - margins.right();
+    // Beside the figures the description keeps more than a few letters and its ellipsis.
+    const bool oneLine = inner - figures - buttons >= fontMetrics().horizontalAdvance(u"Mmmmmmmm\u2026"_s);
+    if (oneLine != (m_row->indexOf(m_description) >= 0)) {
+        QBoxLayout* to = oneLine ? m_row : m_head;
+        (oneLine ? m_head : m_row)->removeWidget(m_description);
+        to->insertWidget(0, m_description, oneLine ? 3 : 1);
+        for (QWidget* button : m_buttons) {
+            (oneLine ? m_head : m_row)->removeWidget(button);
+            to->addWidget(button);
+        }
+        // The layouts are moved between; the row lays its widgets out in their order again.
+        static_cast<QBoxLayout*>(layout())->invalidate();
+    }
+    const bool figuresWhole = inner - figures - (oneLine ? buttons : 0) >= 0;
+    for (qsizetype i = 0; i < m_figures.size(); ++i)
+        m_figures[i]->setMinimumWidth(figuresWhole ? whole[i] : 8);
 }
 
 NoteLineItemsSection::NoteLineItemsSection(Actions actions, QWidget* parent) : QFrame(parent), m_actions(std::move(actions))

@@ -12,7 +12,9 @@
 #include "domain/catalogue/FinanceRecords.h"
 #endif
 
+#include <QBoxLayout>
 #include <QFrame>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -45,6 +47,23 @@ class NoteLineItemCard : public QFrame {
 public:
     NoteLineItemCard(const LineItemDraft& line, const QString& currency, std::function<void()> edit,
         std::function<void()> remove, QWidget* parent = nullptr);
+
+protected:
+    // The figures (quantity, unit price, amount) are read whole wherever the card is wide enough
+    // for them: the description gives way first, onto a line of its own above them (with the
+    // buttons) when beside them it would keep only a few letters.
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void arrange(int width);
+
+    QLabel* m_description = nullptr;
+    QList<QLabel*> m_figures;
+    QList<QWidget*> m_buttons;
+    QBoxLayout* m_row = nullptr;
+    QBoxLayout* m_head = nullptr;
 };
 
 class NoteLineItemsSection : public QFrame {

@@ -63,6 +63,13 @@ protected:
         QLabel::resizeEvent(event);
         setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
     }
+    // A font that comes later (the style's, once shown) measures the text anew.
+    void changeEvent(QEvent* event) override
+    {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange)
+            setText(fontMetrics().elidedText(m_full, Qt::ElideRight, width()));
+    }
 
 private:
     QString m_full;
