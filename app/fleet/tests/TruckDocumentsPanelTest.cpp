@@ -4,6 +4,7 @@
 
 #include "fleet/tests/FleetScreensFixture.h"
 #include "core/ui/MaterialIcons.h"
+#include "testing/LocalTimeZone.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -65,6 +66,45 @@ TEST_F(FleetScreensTest, TheDocumentsPanelFiltersSearchesAndPreviewsBesideTheLis
     page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::english, QSize(1300, 900));
     ASSERT_TRUE(eventually([&] { return documentRows(page) == 3 && panelOf(page)->isWide(); }));
     EXPECT_EQ(panelOf(page)->selectedId(), inspection.id) << "not the first document with a file";
+}
+
+// From 22:00 UTC in winter Sofia's date is already the next one: the panel counts its expiries from
+// Sofia's day whatever the machine's own zone, as the dashboard's expiring documents do.
+TEST_F(FleetScreensTest, TheDocumentsPanelCountsExpiriesFromSofiasDayLateInTheUtcEvening)
+{
+    testing::LocalTimeZone machine("UTC");
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 5252 KX"_qs)));
+    TruckDocumentEditor& editor = account().read(truckDocumentEditorProvider);
+    fixTheDay(testing::utc("2027-01-04T23:30:00Z"));
+    const struct {
+        const char* title;
+        QDate expires;
+        const char* badge;
+    } cases[] = {
+        {"Inspection", QDate(2027, 1, 4), "EXPIRED"},
+        {"Vignette", QDate(2027, 1, 5), "0 days"},
+    };
+    for (const auto& c : cases) {
+        TruckDocumentValues values;
+        values.title = QString::fromUtf8(c.title);
+        values.expirationDate = c.expires;
+        runTask(editor.create(truck.id, values, std::nullopt));
+    }
+
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs), false, Language::english, QSize(1300, 900));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 2; }));
+    auto* panel = page->findChild<TruckDocumentsPanel*>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(child<QAbstractButton>(panel, "truckDocumentChip_expired")->text(), u"EXPIRED 1"_qs);
+    QStringList badges;
+    for (const DocumentExpiryBadge* badge : panel->findChildren<DocumentExpiryBadge*>())
+        badges << badge->text();
+    badges.sort();
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << QString::fromUtf8(c.badge);
+    expected.sort();
+    EXPECT_EQ(badges, expected);
 }
 
 } // namespace

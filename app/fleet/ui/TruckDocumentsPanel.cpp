@@ -9,6 +9,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/DateRangePresets.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -182,7 +183,8 @@ TruckDocumentsPanel::~TruckDocumentsPanel() = default;
 
 QDate TruckDocumentsPanel::today() const
 {
-    return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate();
+    // Expiry dates are Sofia's days, whatever zone the machine keeps.
+    return m_account ? sofiaToday(m_account->clock().now()) : QDate();
 }
 
 void TruckDocumentsPanel::tapRow(const QString& id)

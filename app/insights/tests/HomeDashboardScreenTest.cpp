@@ -72,7 +72,14 @@ protected:
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
         profile = account->listen(currentProfileProvider);
-        ASSERT_TRUE(eventually([&] { return account->read(profileCompanyIdProvider) == companyId; }));
+        // The sign-in settled and the profile loaded after it: the profile loads again when the
+        // session names its user, and a screen built meanwhile is built again once it has loaded,
+        // leaving a test with cards that are no longer shown.
+        ASSERT_TRUE(eventually([&] {
+            const std::optional<HomeScope> scope = homeScopeOf(*account);
+            return account->read(signedInUserIdProvider) == userId && scope && scope->companyId == companyId
+                && account->read(profileCompanyIdProvider) == companyId;
+        }));
         navigation.setAvailability([](const QString& location) {
             return location.startsWith(u"/people") || location.startsWith(u"/transport/work-orders/edit-trip/")
                 || location.startsWith(u"/transport/fleet");

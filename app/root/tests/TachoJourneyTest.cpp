@@ -9,6 +9,7 @@
 #include "testing/tacho/TachoDownloadBuilder.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QTest>
@@ -25,9 +26,11 @@ namespace {
 
 using namespace quorvane::tacho::testing;
 
+// A day of the card, `days` before today. A tachograph records its days from midnight UTC to midnight
+// UTC: the walk runs on Sofia's time, whose date is already the next one from 22:00 UTC in winter.
 QDate daysAgo(int days)
 {
-    return QDate::currentDate().addDays(-days);
+    return QDateTime::currentDateTimeUtc().date().addDays(-days);
 }
 
 // A day as the tachograph screens write it in English: "3 Jan 2027", and with a leading zero
