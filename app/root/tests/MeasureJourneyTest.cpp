@@ -314,11 +314,20 @@ void theActualsOnTheDetail(RealApp& app, const QString& number)
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("detail-actuals-bg"));
 
-    const std::optional<double> planned = shownNumber(shownAfter(app, QStringLiteral("Планирани км")));
-    const std::optional<double> actual = shownNumber(shownAfter(app, QStringLiteral("Реални км")));
-    const std::optional<double> variance = shownNumber(shownAfter(app, QStringLiteral("Отклонение")));
-    const QStringList odometers = shownAfter(app, QStringLiteral("Диапазон километраж:")).split(QStringLiteral(" -> "));
-    ASSERT_TRUE(planned && actual && variance && odometers.size() == 2) << shown(app).toStdString();
+    // Read once the detail shows all four: the completion measures the order again, and a loaded
+    // machine may draw the detail's lines a moment after the answers are in.
+    std::optional<double> planned;
+    std::optional<double> actual;
+    std::optional<double> variance;
+    QStringList odometers;
+    const auto read = [&] {
+        planned = shownNumber(shownAfter(app, QStringLiteral("Планирани км")));
+        actual = shownNumber(shownAfter(app, QStringLiteral("Реални км")));
+        variance = shownNumber(shownAfter(app, QStringLiteral("Отклонение")));
+        odometers = shownAfter(app, QStringLiteral("Диапазон километраж:")).split(QStringLiteral(" -> "));
+        return planned && actual && variance && odometers.size() == 2;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(read, kSlow)) << shown(app).toStdString();
     const std::optional<double> from = shownNumber(odometers[0]);
     const std::optional<double> to = shownNumber(odometers[1]);
     ASSERT_TRUE(from && to) << odometers.join(u'|').toStdString();
@@ -411,11 +420,14 @@ void theTrucksDayInHistory(RealApp& app)
         ASSERT_TRUE(app.waitFor(QStringLiteral("Детайли за историята · 1 период"), kSlow)) << shown(app).toStdString();
         ASSERT_TRUE(app.waitFor(QStringLiteral("Обобщение на периода"), kSlow)) << shown(app).toStdString();
         app.waitForAnswers(std::chrono::milliseconds(kSlow));
-        const auto* map = app.window().findChild<GpsHistoryMap*>();
-        ASSERT_NE(map, nullptr);
+        ASSERT_NE(app.window().findChild<GpsHistoryMap*>(), nullptr);
         // The route is drawn once the map has laid the day's positions out, which a loaded machine
-        // may do a moment after the answers are in.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return map->journeyCount() >= 1; }, kSlow)) << "no route drawn";
+        // may do a moment after the answers are in; it is the shown map's route (a map the screen
+        // has just replaced may not be deleted yet).
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QList<GpsHistoryMap*> maps = app.window().findChildren<GpsHistoryMap*>();
+            return std::any_of(maps.begin(), maps.end(), [](const GpsHistoryMap* m) { return m->isVisible() && m->journeyCount() >= 1; });
+        }, kSlow)) << "no route drawn";
         EXPECT_FALSE(app.shows(QStringLiteral("Грешка при зареждане на историята"))) << shown(app).toStdString();
         const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
         EXPECT_TRUE(app.shows(QStringLiteral("Детайлни периоди - ") + today + QStringLiteral(" (1 период)"))) << shown(app).toStdString();
