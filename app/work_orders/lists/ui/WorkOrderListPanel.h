@@ -152,6 +152,10 @@ private:
     CompactWideSwitcher* m_switcher = nullptr;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
     std::vector<std::unique_ptr<ProviderSubscription>> m_pageSubscriptions;
+    // The opened work order's GPS figures: its detail is drawn again once they are in (they are
+    // measured again when the order is completed).
+    QString m_detailGpsId;
+    std::unique_ptr<ProviderSubscription> m_detailGps;
     WorkOrderListQuery m_query;
     // What was last shown of m_query's page: a change heard from elsewhere reads the page afresh,
     // and its rows stay on screen until the new ones arrive rather than vanishing under the user.

@@ -38,6 +38,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -157,11 +158,17 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
         delete m_detailPanel;
         m_detailPanel = nullptr;
         delete m_preview;
+        m_detailGps.reset();
+        m_detailGpsId.clear();
         return;
     }
     const AppStrings& strings = AppStrings::of(this);
     const QString id = *state.selectedTripIdForDetail;
     m_account.read(tripGpsActualsProvider(id));
+    if (m_detailGpsId != id) {
+        m_detailGpsId = id;
+        m_detailGps = m_account.listen(tripGpsActualsProvider(id), [this] { QTimer::singleShot(0, this, [this] { redraw(); }); });
+    }
     const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
     const WorkOrderPageRecords* value = shownRecords();
     const Trip* shown = nullptr;
