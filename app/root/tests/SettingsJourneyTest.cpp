@@ -19,6 +19,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -327,6 +329,10 @@ void inBulgarian(RealApp& app)
         ASSERT_TRUE(app.waitFor(section.shows, kSlow)) << section.shows.toStdString() << " not on " << shown(app).toStdString();
         ASSERT_TRUE(app.waitForAnswers());
         app.screenshot(section.shot);
+        // The section fits the window: nothing of it is behind a scroll bar to the side.
+        for (QScrollArea* area : app.window().findChildren<QScrollArea*>())
+            EXPECT_FALSE(area->isVisible() && area->horizontalScrollBar()->isVisible())
+                << section.shot.toStdString() << ": " << area->objectName().toStdString() << " scrolls sideways";
         expectBulgarianOnly(app);
     }
 }
