@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -86,6 +87,50 @@ void theOverview(RealApp& app, const QString& company)
              QStringLiteral("System · English")})
         EXPECT_TRUE(app.waitFor(text, kSlow)) << text.toStdString() << " not on " << shown(app).toStdString();
     app.screenshot(QStringLiteral("overview"));
+}
+
+// The items the settings' search lists now, each by its first line.
+QStringList searchResults()
+{
+    QStringList titles;
+    QWidget* page = QApplication::activeModalWidget();
+    if (auto* list = page ? page->findChild<QListWidget*>(QStringLiteral("settingsSearchResults")) : nullptr; list && list->isVisible())
+        for (int i = 0; i < list->count(); ++i)
+            titles << list->item(i)->text().section(u'\n', 0, 0);
+    return titles;
+}
+
+// The settings searched by words a user has in mind: each query lists what it finds, one that
+// finds nothing says so, and a row chosen opens its section at its group.
+void theSearch(RealApp& app)
+{
+    app.click(app.findNear(QStringLiteral("Settings at a glance"), QStringLiteral("Search settings")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kSlow)) << shown(app).toStdString();
+    const struct {
+        QString query;
+        QStringList found;
+    } queries[] = {
+        {QStringLiteral("iban"), {QStringLiteral("Billing & banks")}},
+        {QStringLiteral(" PDF "), {QStringLiteral("Invoicing"), QStringLiteral("Invoice / Credit / Debit Note language"), QStringLiteral("Show amount in words")}},
+        {QStringLiteral("lorry park"), {}},
+        {QStringLiteral("ptv"), {QStringLiteral("Routing provider")}},
+    };
+    for (const auto& [query, found] : queries) {
+        app.press(Qt::Key_A, Qt::ControlModifier);
+        app.type(query);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return searchResults() == found; }, kSlow))
+            << query.toStdString() << ": " << searchResults().join(u'|').toStdString();
+        if (found.isEmpty()) {
+            EXPECT_TRUE(app.waitFor(QStringLiteral("No matching settings found"), kSlow)) << shown(app).toStdString();
+        }
+        app.screenshot(QStringLiteral("search-") + query.trimmed().replace(u' ', u'-'));
+    }
+    app.clickItem(QStringLiteral("Routing provider"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Work-order documents, maps, and scanner integration"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    EXPECT_TRUE(app.shows(QStringLiteral("Applies to routing and maps for the entire company. Saved routes remain unchanged.")))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("search-chosen"));
 }
 
 // The company's details: its VAT number as the register gave it, and the user's default
@@ -344,6 +389,8 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theCompanyFromItsVatNumber(app, account);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     theOverview(app, QStringLiteral("ТРАНСПОРТ ДЕМО ЕООД"));
+    theSearch(app);
+    app.click(QStringLiteral("Overview"));
     theCompanyDetails(app, account);
     theBankAccounts(app);
     theNumbering(app);
