@@ -146,6 +146,14 @@ void theCompanyDetails(RealApp& app, const quorvane::testing::JourneyAccount& ac
     expectMessage(app, QStringLiteral("Default currency updated successfully"));
     EXPECT_TRUE(fieldShows(app, QStringLiteral("Default Currency"), QStringLiteral("CHF - Swiss Franc"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("default-currency"));
+    // A new work order is priced in it.
+    quorvane::testing::beginTheFirstWorkOrder(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (CHF)"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("work-order-in-francs"));
+    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Add Work Order"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.click(QStringLiteral("Settings"));
 }
 
 // The bank account form filled: its bank, codes and currency.
@@ -283,6 +291,23 @@ void theNextInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
 }
 
+// The program closed and started again: the session is kept for one run only, so the user signs
+// in again (in the language the program starts in); ends once the dashboard shows its
+// `dashboard` text.
+void restartedAndSignedIn(RealApp& app, const quorvane::testing::JourneyAccount& account,
+    const quorvane::testing::SignUpTexts& texts, const QString& dashboard)
+{
+    app.restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(dashboard) || app.find(texts.signIn); }, kSlow)) << shown(app).toStdString();
+    if (!app.shows(dashboard)) {
+        app.fill(texts.email, account.email);
+        app.fill(texts.password, account.password);
+        app.press(Qt::Key_Return);
+    }
+    ASSERT_TRUE(app.waitFor(dashboard, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+}
+
 // Dark from the General section; the program closed and started again keeps it, and every
 // setting of the walk.
 void keptOverARestart(RealApp& app, const quorvane::testing::JourneyAccount& account)
@@ -295,13 +320,8 @@ void keptOverARestart(RealApp& app, const quorvane::testing::JourneyAccount& acc
     ASSERT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::isDark(app); }, kSlow));
     app.screenshot(QStringLiteral("dark"));
 
-    app.restart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Quick Actions")) || app.find(QStringLiteral("Password")); }, kSlow))
-        << shown(app).toStdString();
-    if (!app.shows(QStringLiteral("Quick Actions")))
-        quorvane::testing::signIn(app, account);
+    restartedAndSignedIn(app, account, quorvane::testing::SignUpTexts::english(), QStringLiteral("Quick Actions"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    ASSERT_TRUE(app.waitForAnswers());
     EXPECT_TRUE(quorvane::testing::isDark(app));
     app.screenshot(QStringLiteral("restarted"));
     app.click(QStringLiteral("Settings"));
@@ -351,7 +371,7 @@ void theAuditTrail(RealApp& app)
 }
 
 // The settings in Bulgarian at 1024 px, section by section.
-void inBulgarian(RealApp& app)
+void inBulgarian(RealApp& app, const quorvane::testing::JourneyAccount& account)
 {
     quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -369,6 +389,16 @@ void inBulgarian(RealApp& app)
         {QStringLiteral("Фактуриране"), QStringLiteral("Последно използван номер"), QStringLiteral("invoicing-bg")},
         {QStringLiteral("Операции"), QStringLiteral("Език на заявката"), QStringLiteral("operations-bg")},
         {QStringLiteral("Одитна следа"), QStringLiteral("Търси човек, запис или действие"), QStringLiteral("audit-bg")}};
+    // The search in Bulgarian: the bank's codes are found by their own words.
+    app.click(app.findNear(QStringLiteral("Настройки"), QStringLiteral("Търсене в настройките")));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kSlow)) << shown(app).toStdString();
+    app.type(QStringLiteral("swift"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return searchResults() == QStringList{QStringLiteral("Плащания и банки")}; }, kSlow))
+        << searchResults().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("search-bg"));
+    expectBulgarianOnly(app);
+    app.clickItem(QStringLiteral("Плащания и банки"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Банкови сметки за финансовите документи"), kSlow)) << shown(app).toStdString();
     for (const Section& section : sections) {
         app.click(section.title);
         ASSERT_TRUE(app.waitFor(section.shows, kSlow)) << section.shows.toStdString() << " not on " << shown(app).toStdString();
@@ -380,6 +410,18 @@ void inBulgarian(RealApp& app)
                 << section.shot.toStdString() << ": " << area->objectName().toStdString() << " scrolls sideways";
         expectBulgarianOnly(app);
     }
+
+    // Closed and started again, the program speaks Bulgarian, dark, at the width it was left.
+    restartedAndSignedIn(app, account, quorvane::testing::SignUpTexts::bulgarian(), QStringLiteral("Бързи действия"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(quorvane::testing::isDark(app));
+    EXPECT_EQ(app.window().width(), 1024);
+    app.screenshot(QStringLiteral("restarted-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Настройки"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Тъмна · Български"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("overview-restarted-bg"));
+    expectBulgarianOnly(app);
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -398,7 +440,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theNextInvoice(app, desktop);
     keptOverARestart(app, account);
     theAuditTrail(app);
-    inBulgarian(app);
+    inBulgarian(app, account);
 }
 
 } // namespace
