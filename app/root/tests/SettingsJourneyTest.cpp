@@ -403,6 +403,7 @@ void inBulgarian(RealApp& app, const quorvane::testing::JourneyAccount& account)
         app.click(section.title);
         ASSERT_TRUE(app.waitFor(section.shows, kSlow)) << section.shows.toStdString() << " not on " << shown(app).toStdString();
         ASSERT_TRUE(app.waitForAnswers());
+        app.scrollIntoView(app.find(section.shows));
         app.screenshot(section.shot);
         // The section fits the window: nothing of it is behind a scroll bar to the side.
         for (QScrollArea* area : app.window().findChildren<QScrollArea*>())
