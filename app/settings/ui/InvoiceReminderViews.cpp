@@ -177,6 +177,9 @@ OverdueInvoiceRemindersBlock::OverdueInvoiceRemindersBlock(ProviderContainer& ac
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &OverdueInvoiceRemindersBlock::commitDays);
+    // Settings read before (the section shown again, its language changed) show their days at once.
+    if (const auto& settings = m_account.read(invoiceReminderSettingsProvider); settings.hasValue())
+        m_daysText = QString::number(settings.value().overdueDays);
     const auto queue = [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); };
     m_subscriptions.push_back(m_account.listen(invoiceReminderSettingsProvider, [this, queue] {
         const auto& settings = m_account.read(invoiceReminderSettingsProvider);
