@@ -412,6 +412,27 @@ void inBulgarian(RealApp& app, const quorvane::testing::JourneyAccount& account)
         expectBulgarianOnly(app);
     }
 
+    // The reminders' days refused out of range in Bulgarian too; the stored 7 typed back is no change.
+    app.click(QStringLiteral("Фактуриране"));
+    QLineEdit* days = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        days = app.window().findChild<QLineEdit*>(QStringLiteral("reminderDays"));
+        return days && days->isVisible() && days->text() == QStringLiteral("7");
+    }, kSlow)) << (days ? days->text().toStdString() + (days->isVisible() ? " shown" : " hidden") : "no field");
+    const auto typeDays = [&](const QString& text) {
+        app.click(days);
+        app.press(Qt::Key_A, Qt::ControlModifier);
+        app.type(text);
+    };
+    typeDays(QStringLiteral("0"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Въведете 1–365 дни"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("reminder-days-0-bg"));
+    expectBulgarianOnly(app);
+    typeDays(QStringLiteral("7"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Въведете 1–365 дни"), kSlow)) << shown(app).toStdString();
+    app.press(Qt::Key_Tab);
+    ASSERT_TRUE(app.waitForAnswers());
+
     // Closed and started again, the program speaks Bulgarian, dark, at the width it was left.
     restartedAndSignedIn(app, account, quorvane::testing::SignUpTexts::bulgarian(), QStringLiteral("Бързи действия"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
