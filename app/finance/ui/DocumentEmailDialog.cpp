@@ -8,6 +8,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/RichTextField.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WrappedCheck.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/editor/InvoiceEditorRules.h"
@@ -146,34 +147,6 @@ protected:
     {
         QFrame::mouseReleaseEvent(event);
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            m_box->toggle();
-    }
-
-private:
-    QCheckBox* m_box;
-};
-
-// A checkbox whose words wrap beside it, so that a column narrower than their one line (Bulgarian
-// beside the message) keeps them whole; a click on the words ticks it too.
-class WrappedCheck : public QWidget {
-public:
-    WrappedCheck(QCheckBox* box, const QString& text, QWidget* parent) : QWidget(parent), m_box(box)
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        box->setParent(this);
-        box->setAccessibleName(text);
-        row->addWidget(box, 0, Qt::AlignTop);
-        row->addWidget(emailPlainLabel(text, box->objectName() + u"Text"_qs, this), 1);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        QWidget::mouseReleaseEvent(event);
-        const QPoint at = event->position().toPoint();
-        if (event->button() == Qt::LeftButton && rect().contains(at) && !m_box->geometry().contains(at))
             m_box->toggle();
     }
 

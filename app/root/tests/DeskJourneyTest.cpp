@@ -42,12 +42,6 @@ using quorvane::testing::withTheBellsPanel;
 
 namespace {
 
-// Whether the window is drawn in the dark theme.
-bool isDark(const RealApp& app)
-{
-    return app.window().palette().color(QPalette::Window).lightness() < 100;
-}
-
 // Waits until some shown text holds `part`.
 bool waitForPart(const RealApp& app, const QString& part)
 {
@@ -260,20 +254,8 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 872.00"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoice-entered"));
     const QString number = QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
-    app.click(QStringLiteral("Save Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice %1 saved successfully").arg(number), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitForAnswers());
-    app.screenshot(QStringLiteral("invoice-saved"));
-    app.doubleClickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-    qsizetype seen = desktop.opened.size();
-    app.click(QStringLiteral("Generate & Save as PDF"));
-    // The customer has no address or VAT number: the user is told, and generates it anyway.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Generate anyway"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Generate anyway"));
-    const QString pdf = quorvane::testing::nextOpenedFile(desktop, seen);
-    ASSERT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
-    app.screenshot(QStringLiteral("invoice-pdf"));
+    const QString pdf = quorvane::testing::savedInvoicesPdf(app, desktop, number);
+    ASSERT_FALSE(pdf.isEmpty());
     const QString text = quorvane::testing::pdfText(pdf).simplified();
     for (const QString& part : {QStringLiteral("INVOICE"), number, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("Sofia - Varna, full truck"),
              QStringLiteral("EUR 872.00")})
@@ -404,7 +386,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
     // Dark, from the same page.
     app.click(QStringLiteral("Тъмна"));
     ASSERT_TRUE(app.waitForThemeSettled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return isDark(app); }, kSlow));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::isDark(app); }, kSlow));
     app.screenshot(QStringLiteral("settings-bg"));
     expectBulgarianOnly(app);
 
@@ -449,7 +431,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const quorvane::testing::JourneyAc
     app.press(Qt::Key_Return);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
-    EXPECT_TRUE(isDark(app));
+    EXPECT_TRUE(quorvane::testing::isDark(app));
     app.screenshot(QStringLiteral("signed-in-again-bg"));
     expectBulgarianOnly(app);
     app.click(QStringLiteral("Настройки"));

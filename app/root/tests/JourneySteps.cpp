@@ -166,7 +166,11 @@ void startCompany(RealApp& app, JourneyAccount& account)
     registerAccount(app, account, QStringLiteral("Vesela"), QStringLiteral("Dimova"));
     if (::testing::Test::HasFatalFailure())
         return;
+    createTheCompany(app, account);
+}
 
+void createTheCompany(RealApp& app, JourneyAccount& account)
+{
     // The company from its VAT number: VIES (the fake) fills in its name and address.
     const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
     account.vatNumber = vat;
@@ -645,6 +649,32 @@ void addNoteLine(RealApp& app, const QString& description, const QString& quanti
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Line Item"), kSlow)) << shown(app).toStdString();
 }
 
+QString savedInvoicesPdf(RealApp& app, const UrlCapture& desktop, const QString& number)
+{
+    app.click(QStringLiteral("Save Invoice"));
+    [&] {
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Invoice %1 saved successfully").arg(number), kSlow)) << shown(app).toStdString();
+        ASSERT_TRUE(app.waitForAnswers());
+        app.screenshot(QStringLiteral("invoice-saved"));
+        app.doubleClickItem(number);
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    }();
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    qsizetype seen = desktop.opened.size();
+    app.click(QStringLiteral("Generate & Save as PDF"));
+    // The customer has no address or VAT number: the user is told, and generates it anyway.
+    if (!app.waitFor(QStringLiteral("Generate anyway"), kSlow)) {
+        ADD_FAILURE() << "not asked about the customer's details: " << shown(app).toStdString();
+        return {};
+    }
+    app.click(QStringLiteral("Generate anyway"));
+    const QString pdf = nextOpenedFile(desktop, seen);
+    EXPECT_TRUE(pdf.endsWith(QStringLiteral(".pdf"))) << pdf.toStdString() << "\n" << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-pdf"));
+    return pdf;
+}
+
 void aFirstDebitInvoiceByHand(RealApp& app)
 {
     app.click(QStringLiteral("Finance"));
@@ -675,6 +705,11 @@ void chooseBulgarian(RealApp& app)
     app.click(QStringLiteral("English"));
     app.clickItem(QStringLiteral("Български"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << shown(app).toStdString();
+}
+
+bool isDark(const RealApp& app)
+{
+    return app.window().palette().color(QPalette::Window).lightness() < 100;
 }
 
 void inBulgarianAt1024(RealApp& app)

@@ -93,6 +93,10 @@ void registerAccount(RealApp& app, JourneyAccount& account, const QString& first
 // from its VAT number: ends on the new company's dashboard.
 void startCompany(RealApp& app, JourneyAccount& account);
 
+// On the onboarding's choice (registerAccount), the company created from a new VAT number: ends
+// on the new company's dashboard.
+void createTheCompany(RealApp& app, JourneyAccount& account);
+
 // The text shown right after the label `label` (a card's figure beside its caption); empty when
 // the label does not show.
 QString shownAfter(const RealApp& app, const QString& label);
@@ -159,6 +163,9 @@ void addTruck(RealApp& app, const QString& plate);
 // interface language Bulgarian, chosen in the settings' General section; ends on the settings in
 // Bulgarian.
 void chooseBulgarian(RealApp& app);
+
+// Whether the window is drawn in the dark theme.
+bool isDark(const RealApp& app);
 
 // chooseBulgarian, and the window at its least width, 1024 px.
 void inBulgarianAt1024(RealApp& app);
@@ -292,6 +299,12 @@ void aSupplierBillByHand(RealApp& app, const SupplierBill& bill, const QString& 
 // gone.
 void addNoteLine(RealApp& app, const QString& description, const QString& quantity, const QString& price,
     const QString& shot = {});
+
+// Save Invoice in the open editor of the new invoice `number`, told saved; then the invoice opened
+// from the list again and its PDF made, past the question about the customer's missing details (the
+// pictures "invoice-saved" and "invoice-pdf"): the path the desktop opened (empty, and a failed
+// check, when none opened in time).
+QString savedInvoicesPdf(RealApp& app, const UrlCapture& desktop, const QString& number);
 
 // Finance, then Invoicing while the company has no invoice yet, then a debit invoice entered by
 // hand: ends in its editor.

@@ -358,6 +358,11 @@ RealApp::RealApp(const QString& shots, int width, int height)
     if (!build.isEmpty() && qEnvironmentVariableIsEmpty("QUORVANE_ASSETS_DIR"))
         qputenv("QUORVANE_ASSETS_DIR", (build + QStringLiteral("/assets")).toUtf8());
 
+    launch(width, height);
+}
+
+void RealApp::launch(int width, int height)
+{
     // From here on as host/main.cpp composes the executable.
     QApplication::setDesktopFileName(QStringLiteral("quorvane"));
     prepareApplication();
@@ -395,6 +400,22 @@ RealApp::RealApp(const QString& shots, int width, int height)
 }
 
 RealApp::~RealApp()
+{
+    shutDown();
+}
+
+void RealApp::restart()
+{
+    const QSize size = m_window->size();
+    m_window->close();
+    shutDown();
+    m_links.reset();
+    m_handoff.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    launch(size.width(), size.height());
+}
+
+void RealApp::shutDown()
 {
     m_notifierChannel.reset();
     m_notifications.reset();

@@ -159,7 +159,14 @@ public:
     // the desktop does: the second start hands it to this one and ends. False when it could not.
     bool handOverLink(const QString& link);
 
+    // Ends the program as its user closes it and starts it again on the same settings, data and
+    // local backend, the window as large as before: ends once the new window shows.
+    void restart();
+
 private:
+    // The program composed and its window shown; the program's end.
+    void launch(int width, int height);
+    void shutDown();
     // Opens the menu with `open` and picks its entry `entry` (the menu of `button`, for the failure).
     void pickMenuEntry(const QString& entry, const QString& button, const std::function<void()>& open);
 

@@ -192,6 +192,31 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
 // The MOL and the company e-mail save themselves 2 s after the last key, with the pending mark
 // meanwhile; typing back to the stored text saves nothing; text typed while a save runs follows it;
 // a refused save says so and keeps the text pending.
+// The MOL and e-mail fields show their whole hint, in both languages, beside their row's texts on
+// a wide window and under them on a narrow one.
+TEST_F(SettingsScreenTest, TheContactFieldsShowTheirWholeHint)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    for (const Language language : {Language::english, Language::bulgarian})
+        for (const int width : {1100, 760}) {
+            auto window = testing::makeWindow(QSize(width, 900));
+            AppStrings::setScope(window.get(), language);
+            SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+            ASSERT_TRUE(testing::eventually([&] {
+                auto* email = screen->findChild<QLineEdit*>(u"companyEmailField"_qs);
+                return email && email->isVisible() && !email->placeholderText().isEmpty();
+            }));
+            testing::settleWindow(window.get());
+            for (const char* name : {"companyMolField", "companyEmailField"}) {
+                auto* entry = testing::child<QLineEdit>(screen, name);
+                EXPECT_LE(entry->fontMetrics().horizontalAdvance(entry->placeholderText()) + 1, testing::entryTextRoom(entry).width() - 4)
+                    << name << " at " << width << ": \"" << entry->placeholderText().toStdString() << "\" is cut";
+            }
+        }
+}
+
 TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
 {
     using namespace std::chrono_literals;

@@ -371,7 +371,8 @@ TEST_F(SettingsScreenTest, NumberRowsAndTheRemindersBlock)
 }
 
 // Reminders switched on from a Bulgarian interface go out in Bulgarian; changing the days later
-// from an English one keeps that language.
+// from an English one keeps that language. The Bulgarian block fits the section at the least width;
+// the section shown again shows the stored days.
 TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMoment)
 {
     seed.exec(u"insert into public.worker_heartbeats (name, last_seen) values ('invoice_reminders', now()) "
@@ -401,6 +402,22 @@ TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMome
         return rows.size() == 1 && rows[0]["enabled"] == "t";
     })) << stored().dump();
     EXPECT_EQ(stored()[0]["language"], "bg");
+    // The attachments' long Bulgarian words wrap in the section as the window's least width leaves
+    // it (1024 px less both navigations), and a click on them ticks the box.
+    QCheckBox* attachments = nullptr;
+    QLabel* words = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        attachments = bgScreen->findChild<QCheckBox*>(u"remindersAttachments"_qs);
+        words = attachments ? attachments->parentWidget()->findChild<QLabel*>(u"remindersAttachmentsText"_qs) : nullptr;
+        // Laid out: the words beside the box.
+        return words && attachments->isEnabled() && words->x() > attachments->geometry().right();
+    }));
+    EXPECT_LE(testing::child<QWidget>(bgScreen, "invoicingSection")->minimumSizeHint().width(), 500);
+    QTest::mouseClick(words, Qt::LeftButton);
+    ASSERT_TRUE(testing::eventually([&] {
+        return seed.value(u"select include_attachments::text from public.invoice_reminder_settings where company_id = $1"_qs,
+                   Json::array({companyId.toStdString()})) == u"true"_qs;
+    }));
     bgWindow.reset();
 
     auto window = testing::makeWindow(QSize(1100, 900));
@@ -415,6 +432,18 @@ TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMome
     QTest::keyClick(days, Qt::Key_Return);
     ASSERT_TRUE(testing::eventually([&] { return stored()[0]["overdue_days"] == "9"; })) << stored().dump();
     EXPECT_EQ(stored()[0]["language"], "bg");
+
+    // The section shown again, from the settings read before: the stored days, not the default
+    // that leaving the field would save over them.
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto& settings = container.read(invoiceReminderSettingsProvider);
+        return settings.hasValue() && settings.value().overdueDays == 9;
+    }));
+    window.reset();
+    auto again = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* shownAgain = showSection(container, SettingsSection::invoicing, *again);
+    ASSERT_TRUE(testing::eventually([&] { return shownAgain->findChild<QLineEdit*>(u"reminderDays"_qs) != nullptr; }));
+    EXPECT_EQ(shownAgain->findChild<QLineEdit*>(u"reminderDays"_qs)->text(), u"9"_qs);
 }
 
 TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)

@@ -6,7 +6,10 @@
 
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/SettingsHub.h"
+#include "settings/ui/TwoLineMenuItemDelegate.h"
 
+#include <QDialog>
+#include <QListWidget>
 #include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSet>
@@ -31,6 +34,39 @@ TEST(VatSetupFormTest, FormatChecks)
     for (const auto& [text, error] : cases)
         EXPECT_EQ(vatSetupFormatError(text, true), error) << text.toStdString();
     EXPECT_EQ(vatSetupFormatError(QString(), false), u"ДДС номерът е задължителен"_qs);
+}
+
+// The search page lists each match as a tile of two lines: the setting's title, and under it the
+// section it is in and what it does; a click on a tile chooses its entry.
+TEST(SettingsSearchPageTest, EachMatchIsItsTitleOverWhereItIs)
+{
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    const QList<SettingsSearchEntry> entries{
+        {SettingsSection::invoicing, u"Invoicing"_qs, u"Invoice defaults, numbering, PDF output, and reminders"_qs, u"Settings"_qs, {}, {}},
+        {SettingsSection::general, u"Theme"_qs, u"Appearance"_qs, u"General"_qs, {}, u"display"_qs},
+        {SettingsSection::invoicing, u"Show amount in words"_qs, u"Display the total amount in words on invoices"_qs,
+            u"Invoicing"_qs, u"PDF content"_qs, u"pdf-content"_qs}};
+    auto task = showSettingsSearch(window.get(), entries);
+    auto* page = testing::child<QDialog>(window.get(), "settingsSearchPage");
+    QTest::keyClicks(testing::child<QLineEdit>(page, "settingsSearchField"), u"pdf"_qs);
+    auto* list = testing::child<QListWidget>(page, "settingsSearchResults");
+    ASSERT_EQ(list->count(), 2);
+    const struct {
+        QString title;
+        QString where;
+    } tiles[] = {{u"Invoicing"_qs, u"Settings • Invoice defaults, numbering, PDF output, and reminders"_qs},
+        {u"Show amount in words"_qs, u"Invoicing • Display the total amount in words on invoices"_qs}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(list->item(i)->text(), tiles[i].title);
+        EXPECT_EQ(list->item(i)->data(TwoLineMenuItemDelegate::detailRole).toString(), tiles[i].where);
+        EXPECT_GE(list->visualItemRect(list->item(i)).height(), 2 * list->fontMetrics().height()) << "one line: " << i;
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1)).center());
+    const std::optional<SettingsSearchEntry> chosen = testing::runTask(std::move(task));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->title, u"Show amount in words"_qs);
+    EXPECT_EQ(chosen->anchor, u"pdf-content"_qs);
 }
 
 TEST_F(SettingsScreenTest, SidebarHubAndSearchNavigate)

@@ -16,7 +16,17 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace quorvane {
+
+namespace {
+
+// With its clear button the field still fits a narrow window's contact card (406 px of section
+// less the card's and the row's margins).
+constexpr int kLeastWidth = 200;
+
+} // namespace
 
 CompanyAutoSaveField::CompanyAutoSaveField(const QString& objectName, char16_t icon, CompanyAutoSaveTexts texts, Clock& clock,
     Save save, QWidget* parent)
@@ -27,9 +37,6 @@ CompanyAutoSaveField::CompanyAutoSaveField(const QString& objectName, char16_t i
     line->setSpacing(4);
     m_field = new QLineEdit(this);
     m_field->setObjectName(objectName);
-    // With its clear button the field still fits a narrow window's contact card (406 px of
-    // section less the card's and the row's margins).
-    m_field->setMinimumWidth(200);
     m_icon = m_field->addAction(materialIconOf(m_glyph, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     line->addWidget(m_field, 1);
     m_busy = new QProgressBar(this);
@@ -129,6 +136,11 @@ void CompanyAutoSaveField::retranslate()
     const AppStrings& strings = AppStrings::of(this);
     m_field->setPlaceholderText(m_editable ? strings(m_texts.hint) : QString());
     m_clear->setToolTip(strings({"Clear field", "Изчисти полето"}));
+    // Wide enough for its whole hint (a Bulgarian one is longer than the field's usual width): the
+    // field's own hint room of 17 characters less those characters, the hint, and the cursor.
+    const QFontMetrics metrics = m_field->fontMetrics();
+    const int chrome = m_field->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    m_field->setMinimumWidth(std::max(kLeastWidth, chrome + metrics.horizontalAdvance(m_field->placeholderText()) + 6));
 }
 
 void CompanyAutoSaveField::changeEvent(QEvent* event)

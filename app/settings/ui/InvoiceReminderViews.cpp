@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/WrappedCheck.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -176,6 +177,9 @@ OverdueInvoiceRemindersBlock::OverdueInvoiceRemindersBlock(ProviderContainer& ac
     m_debounce.setSingleShot(true);
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &OverdueInvoiceRemindersBlock::commitDays);
+    // Settings read before (the section shown again, its language changed) show their days at once.
+    if (const auto& settings = m_account.read(invoiceReminderSettingsProvider); settings.hasValue())
+        m_daysText = QString::number(settings.value().overdueDays);
     const auto queue = [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); };
     m_subscriptions.push_back(m_account.listen(invoiceReminderSettingsProvider, [this, queue] {
         const auto& settings = m_account.read(invoiceReminderSettingsProvider);
@@ -308,14 +312,16 @@ void OverdueInvoiceRemindersBlock::addControls(QWidget* frame, QVBoxLayout* fram
         note(s({"An owner or administrator manages reminders for the company.", "Собственик или администратор управлява напомнянията за фирмата."}),
             "remindersEditNote");
     if (settings.enabled) {
-        auto* attachments = new QCheckBox(s({"Include invoice and work-order supporting documents",
-                                              "Включване на допълнителните документи към фактурата и транспортната заявка"}),
-            frame);
+        auto* attachments = new QCheckBox(frame);
         attachments->setObjectName(QStringLiteral("remindersAttachments"));
         attachments->setChecked(settings.includeAttachments);
         attachments->setEnabled(controlsEnabled);
         connect(attachments, &QCheckBox::clicked, this, [this, settings](bool on) { save(settings, std::nullopt, on, std::nullopt); });
-        frameLayout->addWidget(attachments);
+        // Its words wrap: in Bulgarian they are wider than the section at the window's least width.
+        frameLayout->addWidget(new WrappedCheck(attachments,
+            s({"Include invoice and work-order supporting documents",
+                "Включване на допълнителните документи към фактурата и транспортната заявка"}),
+            frame));
     }
 }
 

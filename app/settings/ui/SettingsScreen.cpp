@@ -659,6 +659,7 @@ QCoro::Task<std::optional<SettingsSearchEntry>> showSettingsSearch(QWidget* cont
     dialog->setWindowTitle(strings(kSearchSettings));
     dialog->resize(context->window()->size());
     auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(12, 12, 12, 12);
     auto* top = new QHBoxLayout;
     auto* back = iconToolButton(QStringLiteral("settingsSearchBack"), materialIcon::arrowBack,
         themeOf(context).scheme.onSurface, strings({"Back", "Назад"}), dialog);
@@ -672,6 +673,11 @@ QCoro::Task<std::optional<SettingsSearchEntry>> showSettingsSearch(QWidget* cont
     layout->addLayout(top);
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("settingsSearchResults"));
+    // Each match a tile of two lines, its title over where it is, a thin line between two tiles.
+    list->setItemDelegate(new TwoLineMenuItemDelegate(list));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListWidget#settingsSearchResults::item { border-bottom: 1px solid %1; }")
+                            .arg(cssColor(themeOf(context).scheme.outlineVariant)));
     layout->addWidget(list, 1);
     auto* none = settingsMutedLabel(strings({"No matching settings found", "Няма намерени настройки"}), dialog);
     none->setObjectName(QStringLiteral("settingsSearchEmpty"));
@@ -685,7 +691,11 @@ QCoro::Task<std::optional<SettingsSearchEntry>> showSettingsSearch(QWidget* cont
             if (!settingsSearchMatches(entry, field->text()))
                 continue;
             shown->append(entry);
-            list->addItem(entry.title + QLatin1Char('\n') + entry.sectionTitle + QStringLiteral(" • ") + entry.description);
+            auto* item = new QListWidgetItem(entry.title, list);
+            const QString where = entry.sectionTitle + QStringLiteral(" • ") + entry.description;
+            item->setData(TwoLineMenuItemDelegate::detailRole, where);
+            // The second line is cut where the page ends: the whole of it on hover.
+            item->setToolTip(where);
         }
         none->setVisible(shown->isEmpty());
         list->setVisible(!shown->isEmpty());
