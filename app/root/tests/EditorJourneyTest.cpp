@@ -1,0 +1,349 @@
+// A dispatcher building a hard work order in the editor through the real window, as a person does
+// it: only clicks on what is shown, typed keys, Enter, Escape and Tab. Four stops added, one moved
+// up from its handle's menu and one deleted, an appointment window typed the wrong way round, a
+// stop left half filled, the price by the kilometre; the order saved, opened again with everything
+// kept, and left with its changes kept and then dropped. Each step checks what the user sees and
+// leaves a picture in <build>/screenshots/editor/.
+#include "BulgarianWalk.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+
+#include "core/tests/ui/OutsideScopeReads.h"
+#include "root/MainWindow.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+
+namespace {
+
+using quorvane::testing::kSlow;
+using quorvane::testing::shown;
+
+void walk(RealApp& app);
+
+} // namespace
+
+TEST(EditorJourney, AHardWorkOrderBuiltInTheEditorThroughTheRealWindow)
+{
+    quorvane::testing::OutsideScopeReads outsideScopeReads;
+    RealApp app(QStringLiteral("editor"));
+    quorvane::testing::walkThrough(app, [&] { walk(app); });
+    quorvane::testing::expectTheWalksEnd(outsideScopeReads);
+}
+
+namespace {
+
+// The text of the address field of the stop `activity` ("Activity 2"); empty when none shows.
+QString addressOf(const RealApp& app, const QString& activity)
+{
+    QWidget* address = app.fieldNear(activity, QStringLiteral("Address"));
+    return address ? address->property("text").toString() : QString();
+}
+
+// Waits until the stops' addresses read `addresses`, the first stop's first.
+void expectStops(const RealApp& app, const QStringList& addresses)
+{
+    const auto current = [&] {
+        QStringList now;
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            now.append(addressOf(app, QStringLiteral("Activity %1").arg(i + 1)));
+        return now;
+    };
+    const auto matches = [&] {
+        const QStringList now = current();
+        for (qsizetype i = 0; i < addresses.size(); ++i)
+            if (!now[i].contains(addresses[i]))
+                return false;
+        return !app.find(QStringLiteral("Activity %1").arg(addresses.size() + 1));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(matches, kSlow)) << current().join(u'|').toStdString() << "\n" << shown(app).toStdString();
+}
+
+// The stop `activity` added, its address typed and `offered` picked.
+void addStop(RealApp& app, const QString& activity, const QString& typed, const QString& offered)
+{
+    quorvane::testing::addActivity(app, activity);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.fill(QStringLiteral("Search for address"), typed, activity);
+    app.clickItem(offered);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << shown(app).toStdString();
+}
+
+// The customer, the truck and four stops: Sofia, Plovdiv, Berlin and Port Varna; the port moved up
+// before Berlin from its handle's menu, then Plovdiv deleted.
+void fourStopsMovedAndOneDeleted(RealApp& app)
+{
+    quorvane::testing::beginTheFirstWorkOrder(app);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
+    app.clickItem(QStringLiteral("CA 1234 AB"));
+    quorvane::testing::stopsAddressed(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
+        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
+    addStop(app, QStringLiteral("Activity 3"), QStringLiteral("Lagerstrasse"), QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
+    addStop(app, QStringLiteral("Activity 4"), QStringLiteral("Port Varna"), QStringLiteral("Port Varna, Varna, Bulgaria"));
+    if (app.shows(QStringLiteral("Select time type"))) {
+        app.press(Qt::Key_Escape);
+        ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
+    }
+    expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Plovdiv"), QStringLiteral("Berlin"), QStringLiteral("Varna")});
+    app.screenshot(QStringLiteral("four-stops"));
+
+    // The port one place up, from the menu of its handle.
+    QWidget* handle = app.findNear(QStringLiteral("Activity 4"), QStringLiteral("Drag to reorder stop"));
+    ASSERT_NE(handle, nullptr) << shown(app).toStdString();
+    app.rightClickMenuEntry(handle, QStringLiteral("Move up"));
+    expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Plovdiv"), QStringLiteral("Varna"), QStringLiteral("Berlin")});
+    app.screenshot(QStringLiteral("port-moved-up"));
+
+    // Plovdiv deleted: the stops after it move up a number.
+    app.clickNear(QStringLiteral("Activity 2"), QStringLiteral("Delete"));
+    expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Varna"), QStringLiteral("Berlin")});
+    app.screenshot(QStringLiteral("plovdiv-deleted"));
+}
+
+// The loading's appointment window typed the wrong way round: refused in the dialog, which stays
+// open until the end comes after the start.
+void anAppointmentWindow(RealApp& app)
+{
+    app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Interval"));
+    app.fill(QStringLiteral("Start"), QStringLiteral("0900"));
+    app.fill(QStringLiteral("End"), QStringLiteral("0830"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("End time must be after the start time"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("appointment-window-refused"));
+    app.click(QStringLiteral("Save"));
+    EXPECT_TRUE(app.shows(QStringLiteral("Select time type"))) << "the dialog stays open";
+    EXPECT_TRUE(app.shows(QStringLiteral("End time must be after the start time")));
+    app.fill(QStringLiteral("End"), QStringLiteral("1130"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("End time must be after the start time"))) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Window duration: 2 h 30 min")); })) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("appointment-window"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type"))) << shown(app).toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    ASSERT_TRUE(app.findNear(QStringLiteral("Activity 1"), today + QStringLiteral("  09:00–11:30")) != nullptr) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("appointment-set"));
+}
+
+// A fourth stop added (on the day of the one before it) and left without its address: the driver's instructions, which save the
+// order first, name what it lacks, and Cancel keeps the editor as it was; the stop then deleted.
+void aHalfFilledStop(RealApp& app)
+{
+    quorvane::testing::addActivity(app, QStringLiteral("Activity 4"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.click(QStringLiteral("Copy instructions to driver"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Incomplete activities"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("The following activities have missing fields:"), QStringLiteral("Activity 4"),
+             QStringLiteral("Missing: Address"), QStringLiteral("Do you want to save anyway? Incomplete activities will be ignored."),
+             QStringLiteral("Save anyway")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("incomplete-activities"));
+    app.clickNear(QStringLiteral("Save anyway"), QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Incomplete activities"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Add Work Order"))) << "the editor stays";
+    app.clickNear(QStringLiteral("Activity 4"), QStringLiteral("Delete"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Activity 4"))) << shown(app).toStdString();
+    expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Varna"), QStringLiteral("Berlin")});
+}
+
+// The number that `pattern` captures in the first shown text it matches, its thousands' commas
+// dropped ("1,722.6 km" gives 1722.6); negative when none shows.
+double shownNumber(const RealApp& app, const QRegularExpression& pattern)
+{
+    for (const QString& text : app.visibleTexts()) {
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (match.hasMatch())
+            return match.captured(1).remove(u',').toDouble();
+    }
+    return -1;
+}
+
+// What the pricing section shows for `kilometres` at `rate` euro a kilometre: the total's line and
+// the formula under it.
+QStringList perKilometreTotals(const QString& kilometres, const QString& rate)
+{
+    const QString sum = QString::number(kilometres.toDouble() * rate.toDouble(), 'f', 2);
+    return {QStringLiteral("Total price (EUR): %1 EUR").arg(sum), QStringLiteral("%1 km × %2 EUR/km").arg(kilometres, rate)};
+}
+
+// The price by the kilometre: the kilometres the route gives, at 1.35 EUR a kilometre, and the
+// total and its formula under them. The kilometres as the field shows them.
+QString pricedByTheKilometre(RealApp& app)
+{
+    app.click(QStringLiteral("Fixed price"));
+    app.clickItem(QStringLiteral("Per kilometre"));
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Total is calculated from distance × rate."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Rate (EUR/km)"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    // The kilometres follow the route's whole length, which its breakdown shows to the tenth.
+    static const QRegularExpression routeTotal(QStringLiteral("^([\\d,]+\\.\\d) km$"));
+    double routed = -1;
+    double kilometres = -1;
+    QWidget* field = app.field(QStringLiteral("Kilometers"));
+    EXPECT_NE(field, nullptr);
+    if (!field)
+        return {};
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        routed = shownNumber(app, routeTotal);
+        bool read = false;
+        kilometres = field->property("text").toString().toDouble(&read);
+        return routed > 0 && read && std::abs(kilometres - routed) < 0.05;
+    }, kSlow)) << "the route's " << routed << " km, the price's " << kilometres << " km: " << shown(app).toStdString();
+    const QString typed = field->property("text").toString();
+    app.fill(QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.35"));
+    const QStringList totals = perKilometreTotals(typed, QStringLiteral("1.35"));
+    for (const QString& line : totals)
+        EXPECT_TRUE(app.waitFor(line, kSlow)) << line.toStdString() << " not on " << shown(app).toStdString();
+    app.scrollIntoView(app.find(totals.last()));
+    app.screenshot(QStringLiteral("priced-by-the-kilometre"));
+    return typed;
+}
+
+// The open order's editor, from its detail: ends once the editor shows its stops.
+void editTheOrder(RealApp& app, const QString& invoice, const QString& edit, const QString& title, const QString& stops)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(invoice, edit);
+        return app.waitFor(title, 3000);
+    }, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(stops, kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+}
+
+// Saved, and opened again from the list: the stops in their order with the loading's window, the
+// price by the kilometre at its rate.
+QString savedAndOpenedAgain(RealApp& app, const QString& kilometres)
+{
+    const QString number = quorvane::testing::createTheWorkOrder(app);
+    EXPECT_FALSE(number.isEmpty()) << shown(app).toStdString();
+    if (number.isEmpty())
+        return {};
+    app.screenshot(QStringLiteral("saved"));
+    app.clickItem(number);
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << shown(app).toStdString();
+    const QString total = perKilometreTotals(kilometres, QStringLiteral("1.35")).first().section(u' ', -2);
+    EXPECT_TRUE(app.waitFor(total, kSlow)) << total.toStdString() << " not on " << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("detail"));
+
+    editTheOrder(app, QStringLiteral("Invoice"), QStringLiteral("Edit"), QStringLiteral("Edit Work Order"), QStringLiteral("Activity 3"));
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Varna"), QStringLiteral("Berlin")});
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_NE(app.findNear(QStringLiteral("Activity 1"), today + QStringLiteral("  09:00–11:30")), nullptr) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Per kilometre"))) << shown(app).toStdString();
+    quorvane::testing::expectFieldText(app, QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.35"));
+    for (const QString& line : perKilometreTotals(kilometres, QStringLiteral("1.35")))
+        EXPECT_TRUE(app.waitFor(line, kSlow)) << line.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("opened-again"));
+    return number;
+}
+
+// The rate changed, then the editor left: asked first; Keep Editing keeps the change, Discard
+// Changes leaves the order as it was saved.
+void leftWithChanges(RealApp& app, const QString& kilometres)
+{
+    app.fill(QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.60"));
+    const QStringList changed = perKilometreTotals(kilometres, QStringLiteral("1.60"));
+    ASSERT_TRUE(app.waitFor(changed.first(), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Unsaved Changes"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("You have unsaved changes. Do you want to discard them?"), QStringLiteral("Keep Editing"),
+             QStringLiteral("Discard Changes"), QStringLiteral("Save")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("unsaved-changes"));
+    app.click(QStringLiteral("Keep Editing"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Unsaved Changes"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Edit Work Order")));
+    quorvane::testing::expectFieldText(app, QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.60"));
+    EXPECT_TRUE(app.shows(changed.first())) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("kept-editing"));
+
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Unsaved Changes"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Discard Changes"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
+    const QString saved = perKilometreTotals(kilometres, QStringLiteral("1.35")).first().section(u' ', -2);
+    EXPECT_TRUE(app.waitFor(saved, kSlow)) << saved.toStdString() << " not on " << shown(app).toStdString();
+    app.waitForAnswers();
+    app.screenshot(QStringLiteral("discarded"));
+    editTheOrder(app, QStringLiteral("Invoice"), QStringLiteral("Edit"), QStringLiteral("Edit Work Order"), QStringLiteral("Activity 3"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    quorvane::testing::expectFieldText(app, QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.35"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << "no question without a change: " << shown(app).toStdString();
+}
+
+// Bulgarian at the window's least width: the order's detail, its editor, the loading's window
+// typed the wrong way round and the question on leaving with a change.
+void inBulgarian(RealApp& app, const QString& number)
+{
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    app.screenshot(QStringLiteral("settings-bg"));
+    quorvane::testing::openTheOrderInBulgarian(app, number);
+    app.screenshot(QStringLiteral("detail-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    editTheOrder(app, QStringLiteral("Фактура"), QStringLiteral("Редактирай"), QStringLiteral("Редактирай заявка"), QStringLiteral("Дейност 3"));
+    if (::testing::Test::HasFatalFailure())
+        return;
+    app.screenshot(QStringLiteral("editor-bg"));
+    quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
+
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    app.clickNear(QStringLiteral("Дейност 1"), today + QStringLiteral("  09:00–11:30"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Изберете тип час"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Край"), QStringLiteral("0830"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Крайният час трябва да е след началния"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("appointment-refused-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Изберете тип час"))) << shown(app).toStdString();
+    EXPECT_NE(app.findNear(QStringLiteral("Дейност 1"), today + QStringLiteral("  09:00–11:30")), nullptr) << "the window as it was";
+
+    app.fill(QStringLiteral("Тарифа (EUR/км)"), QStringLiteral("1.60"));
+    app.scrollIntoView(app.find(QStringLiteral("Отказ")));
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Незапазени промени"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Имате незапазени промени. Искате ли да ги отхвърлите?"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("unsaved-changes-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    app.click(QStringLiteral("Отхвърли промените"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+}
+
+void walk(RealApp& app)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    quorvane::testing::addCustomer(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("office@balkancargo.bg"), QStringLiteral("BG123456789"));
+    quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
+    fourStopsMovedAndOneDeleted(app);
+    anAppointmentWindow(app);
+    aHalfFilledStop(app);
+    const QString kilometres = pricedByTheKilometre(app);
+    const QString number = savedAndOpenedAgain(app, kilometres);
+    leftWithChanges(app, kilometres);
+    inBulgarian(app, number);
+}
+
+} // namespace
