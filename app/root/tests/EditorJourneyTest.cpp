@@ -12,7 +12,11 @@
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "root/MainWindow.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDate>
+#include <QPointer>
+#include <QScrollBar>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
@@ -215,6 +219,100 @@ QString pricedByTheKilometre(RealApp& app)
     return typed;
 }
 
+// The button `text` of a strip that scrolls sideways, brought into its view with clicks on the
+// arrow at the right end of the strip's scroll bar.
+void clickAcross(RealApp& app, const QString& text)
+{
+    QWidget* button = app.find(text);
+    ASSERT_NE(button, nullptr) << shown(app).toStdString();
+    QAbstractScrollArea* strip = nullptr;
+    for (QWidget* p = button->parentWidget(); p && !strip; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p); area && area->horizontalScrollBar()->maximum() > 0)
+            strip = area;
+    ASSERT_NE(strip, nullptr) << text.toStdString() << " stands in no strip that scrolls sideways";
+    QScrollBar* bar = strip->horizontalScrollBar();
+    const QPointer<QWidget> target(button);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (!target)
+            return false;
+        const QRect shown(target->mapTo(strip->viewport(), QPoint(0, 0)), target->size());
+        if (strip->viewport()->rect().contains(shown))
+            return true;
+        app.click(bar, QPoint(bar->width() - 4, bar->height() / 2));
+        return false;
+    }, kSlow)) << text.toStdString() << " never came into the strip's view";
+    app.click(button);
+}
+
+// A figure as the route panels show it ("1,499.1 km", "€299.82"), as a number.
+double figure(QString text)
+{
+    static const QRegularExpression notPartOfTheNumber(QStringLiteral("[^\\d.]"));
+    return text.remove(notPartOfTheNumber).toDouble();
+}
+
+// The second leg's second alternative chosen on the map: the route's whole distance, driving time
+// and tolls follow it, as the legs' breakdown adds them up, and so do the kilometres of the price
+// and its total. The kilometres as the price's field shows them then.
+QString aLegChanged(RealApp& app, const QString& kilometresBefore)
+{
+    const QString distanceBefore = quorvane::testing::shownAfter(app, QStringLiteral("Total Distance"));
+    const QString tollsBefore = quorvane::testing::shownAfter(app, QStringLiteral("Total Tolls"));
+    clickAcross(app, QStringLiteral("Leg 2 · B · 1499 km · 18h 44m"));
+    if (::testing::Test::HasFatalFailure())
+        return {};
+    // Priced once chosen: its chip then shows the leg's tolls too, still in view where it was chosen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shows(QStringLiteral("Leg 2 · B · 1499 km · 18h 44m · €")); }, kSlow)) << shown(app).toStdString();
+    const QString chosen = quorvane::testing::shownStartingWith(app, QStringLiteral("Leg 2 · B · 1499 km · 18h 44m · €"));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        QWidget* chip = app.find(chosen);
+        return chip && !chip->visibleRegion().isEmpty();
+    }, kSlow)) << chosen.toStdString() << " scrolled out of its line";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::shownAfter(app, QStringLiteral("Total Tolls")) != tollsBefore; }, kSlow))
+        << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    const QString distance = quorvane::testing::shownAfter(app, QStringLiteral("Total Distance"));
+    const QString tolls = quorvane::testing::shownAfter(app, QStringLiteral("Total Tolls"));
+    EXPECT_NE(distance, distanceBefore);
+    app.screenshot(QStringLiteral("leg-changed"));
+
+    app.click(QStringLiteral("Leg breakdown"));
+    const QStringList first = quorvane::testing::shownAfterLabel(app, QStringLiteral("Route 1 → 2"), 4);
+    const QStringList second = quorvane::testing::shownAfterLabel(app, QStringLiteral("Route 2 → 3"), 4);
+    EXPECT_EQ(first.value(0), QStringLiteral("1000 Sofia, Bulgaria → Port Varna, 9000 Varna, Bulgaria")) << shown(app).toStdString();
+    EXPECT_EQ(second.value(0), QStringLiteral("Port Varna, 9000 Varna, Bulgaria → Lagerstraße 5, 10115 Berlin, Germany"))
+        << shown(app).toStdString();
+    EXPECT_EQ(std::lround(figure(second.value(1))), 1499) << "the chosen alternative's length: " << second.join(u'|').toStdString();
+    EXPECT_NEAR(figure(first.value(1)) + figure(second.value(1)), figure(distance), 0.11) << first.join(u'|').toStdString() << " and "
+        << second.join(u'|').toStdString() << " make " << distance.toStdString();
+    EXPECT_EQ(QStringLiteral("€") + QString::number(figure(first.value(3)) + figure(second.value(3)), 'f', 2), tolls)
+        << first.join(u'|').toStdString() << " and " << second.join(u'|').toStdString();
+    app.screenshot(QStringLiteral("leg-breakdown"));
+    // Escape, which the open popup takes while it holds the keyboard.
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_NE(popup, nullptr);
+    if (popup)
+        QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Route 2 → 3"))) << shown(app).toStdString();
+
+    QWidget* field = app.field(QStringLiteral("Kilometers"));
+    EXPECT_NE(field, nullptr);
+    if (!field)
+        return {};
+    double kilometres = -1;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        kilometres = field->property("text").toString().toDouble();
+        return field->property("text").toString() != kilometresBefore && std::abs(kilometres - figure(distance)) < 0.05;
+    }, kSlow)) << "the price's " << kilometres << " km for the route's " << distance.toStdString();
+    const QString typed = field->property("text").toString();
+    const QStringList totals = perKilometreTotals(typed, QStringLiteral("1.35"));
+    for (const QString& line : totals)
+        EXPECT_TRUE(app.waitFor(line, kSlow)) << line.toStdString() << " not on " << shown(app).toStdString();
+    app.scrollIntoView(app.find(totals.last()));
+    app.screenshot(QStringLiteral("leg-changed-price"));
+    return typed;
+}
+
 // The open order's editor, from its detail: ends once the editor shows its stops.
 void editTheOrder(RealApp& app, const QString& invoice, const QString& edit, const QString& title, const QString& stops)
 {
@@ -340,7 +438,7 @@ void walk(RealApp& app)
     fourStopsMovedAndOneDeleted(app);
     anAppointmentWindow(app);
     aHalfFilledStop(app);
-    const QString kilometres = pricedByTheKilometre(app);
+    const QString kilometres = aLegChanged(app, pricedByTheKilometre(app));
     const QString number = savedAndOpenedAgain(app, kilometres);
     leftWithChanges(app, kilometres);
     inBulgarian(app, number);
