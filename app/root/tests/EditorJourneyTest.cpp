@@ -14,9 +14,11 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDate>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTableView>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTest>
@@ -119,8 +121,15 @@ void fourStopsMovedAndOneDeleted(RealApp& app)
     app.screenshot(QStringLiteral("plovdiv-deleted"));
 }
 
+// The coming Sunday (today when it is one): a day Germany bans trucks.
+QDate comingSunday()
+{
+    const QDate today = QDate::currentDate();
+    return today.addDays((7 - today.dayOfWeek()) % 7);
+}
+
 // The loading's appointment window typed the wrong way round: refused in the dialog, which stays
-// open until the end comes after the start.
+// open until the end comes after the start. Then the unloading's day.
 void anAppointmentWindow(RealApp& app)
 {
     app.clickNear(QStringLiteral("Activity 1"), QStringLiteral("Set date and time"));
@@ -142,6 +151,23 @@ void anAppointmentWindow(RealApp& app)
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     ASSERT_TRUE(app.findNear(QStringLiteral("Activity 1"), today + QStringLiteral("  09:00–11:30")) != nullptr) << shown(app).toStdString();
     app.screenshot(QStringLiteral("appointment-set"));
+
+    // The unloading in Berlin on the coming Sunday, a day only: the highlighted day of the
+    // calendar clicked, then the arrow keys to the Sunday.
+    app.clickNear(QStringLiteral("Activity 3"), today);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select time type"))) << shown(app).toStdString();
+    const QPointer<QCalendarWidget> grid = quorvane::testing::shownCalendar(app);
+    ASSERT_NE(grid, nullptr);
+    auto* days = grid->findChild<QTableView*>();
+    ASSERT_NE(days, nullptr);
+    app.click(days->viewport(), days->visualRect(days->currentIndex()).center());
+    for (int day = 0; day < QDate::currentDate().daysTo(comingSunday()); ++day)
+        app.press(Qt::Key_Right);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid && grid->selectedDate() == comingSunday(); })) << "the calendar's day";
+    app.screenshot(QStringLiteral("unloading-on-sunday"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type"))) << shown(app).toStdString();
+    ASSERT_NE(app.findNear(QStringLiteral("Activity 3"), comingSunday().toString(QStringLiteral("dd.MM.yyyy"))), nullptr) << shown(app).toStdString();
 }
 
 // A fourth stop added (on the day of the one before it) and left without its address: the driver's instructions, which save the
@@ -347,6 +373,7 @@ QString savedAndOpenedAgain(RealApp& app, const QString& kilometres)
     expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Varna"), QStringLiteral("Berlin")});
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_NE(app.findNear(QStringLiteral("Activity 1"), today + QStringLiteral("  09:00–11:30")), nullptr) << shown(app).toStdString();
+    EXPECT_NE(app.findNear(QStringLiteral("Activity 3"), comingSunday().toString(QStringLiteral("dd.MM.yyyy"))), nullptr) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Per kilometre"))) << shown(app).toStdString();
     quorvane::testing::expectFieldText(app, QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.35"));
     for (const QString& line : perKilometreTotals(kilometres, QStringLiteral("1.35")))
@@ -389,6 +416,37 @@ void leftWithChanges(RealApp& app, const QString& kilometres)
     quorvane::testing::expectFieldText(app, QStringLiteral("Rate (EUR/km)"), QStringLiteral("1.35"));
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << "no question without a change: " << shown(app).toStdString();
+}
+
+// The traffic bans: Germany's Sunday ban, the day the order unloads in Berlin, warns of the order;
+// its Open leads to the order's editor.
+void theSundayBanWarns(RealApp& app, const QString& number)
+{
+    app.click(QStringLiteral("Traffic bans"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Work-order warnings"), kSlow)) << shown(app).toStdString();
+    const QString ban = QStringLiteral("Germany on ") + QLocale(QLocale::English).toString(comingSunday(), QStringLiteral("d MMM yyyy"));
+    ASSERT_TRUE(app.waitFor(ban, kSlow)) << shown(app).toStdString();
+    const QString row = QStringLiteral("CA 1234 AB / WO ") + number;
+    // The group opened from its heading, the page turned down to its rows.
+    app.click(ban);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* open = app.find(QStringLiteral("Open"));
+        if (open)
+            app.scrollIntoView(open);
+        return open && app.shows(row);
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(quorvane::testing::shownAfterLabel(app, ban, 3), (QStringList{QStringLiteral("1 work order • 00:00 - 22:00"), row,
+                                                                  QStringLiteral("00:00 - 22:00")}))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("traffic-ban-warning"));
+    app.clickNear(row, QStringLiteral("Open"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity 3"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    quorvane::testing::expectFieldText(app, QStringLiteral("Work Order Number"), number);
+    app.screenshot(QStringLiteral("traffic-ban-order"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
 }
 
 // Bulgarian at the window's least width: the order's detail, its editor, the loading's window
@@ -441,6 +499,7 @@ void walk(RealApp& app)
     const QString kilometres = aLegChanged(app, pricedByTheKilometre(app));
     const QString number = savedAndOpenedAgain(app, kilometres);
     leftWithChanges(app, kilometres);
+    theSundayBanWarns(app, number);
     inBulgarian(app, number);
 }
 
