@@ -339,6 +339,17 @@ QString aLegChanged(RealApp& app, const QString& kilometresBefore)
     return typed;
 }
 
+// The arrival notifications, opened from their section's title: the fleet's truck has no GPS link,
+// which they need, and the editor says so.
+void arrivalNotificationsWithoutGps(RealApp& app)
+{
+    app.click(QStringLiteral("Arrival Notifications"));
+    const QString needsGps = QStringLiteral("This Fleet truck needs an active GPS link before order arrival notifications can be enabled.");
+    ASSERT_TRUE(app.waitFor(needsGps, kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(needsGps));
+    app.screenshot(QStringLiteral("arrival-notifications"));
+}
+
 // The open order's editor, from its detail: ends once the editor shows its stops.
 void editTheOrder(RealApp& app, const QString& invoice, const QString& edit, const QString& title, const QString& stops)
 {
@@ -497,6 +508,7 @@ void walk(RealApp& app)
     anAppointmentWindow(app);
     aHalfFilledStop(app);
     const QString kilometres = aLegChanged(app, pricedByTheKilometre(app));
+    arrivalNotificationsWithoutGps(app);
     const QString number = savedAndOpenedAgain(app, kilometres);
     leftWithChanges(app, kilometres);
     theSundayBanWarns(app, number);
