@@ -460,8 +460,9 @@ void theSundayBanWarns(RealApp& app, const QString& number)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
 }
 
-// Bulgarian at the window's least width: the order's detail, its editor, the loading's window
-// typed the wrong way round and the question on leaving with a change.
+// Bulgarian at the window's least width: the order's detail, its editor with the legs' breakdown,
+// the loading's window typed the wrong way round, the question on leaving with a change, and the
+// Sunday's traffic-ban warning.
 void inBulgarian(RealApp& app, const QString& number)
 {
     quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
@@ -474,6 +475,14 @@ void inBulgarian(RealApp& app, const QString& number)
         return;
     app.screenshot(QStringLiteral("editor-bg"));
     quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
+    // The legs' breakdown, closed with Escape as before.
+    app.click(QStringLiteral("Отсечки по маршрута"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Маршрут 2 → 3"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("leg-breakdown-bg"));
+    quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        QTest::keyClick(popup, Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Маршрут 2 → 3"))) << shown(app).toStdString();
 
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
     app.clickNear(QStringLiteral("Дейност 1"), today + QStringLiteral("  09:00–11:30"));
@@ -496,6 +505,22 @@ void inBulgarian(RealApp& app, const QString& number)
     app.click(QStringLiteral("Отхвърли промените"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << shown(app).toStdString();
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
+
+    // The Sunday's warning among the traffic bans.
+    app.click(QStringLiteral("Забрани за движение"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Предупреждения за заявки"), kSlow)) << shown(app).toStdString();
+    const QString ban = QStringLiteral("Германия на ") + QLocale(QLocale::Bulgarian).toString(comingSunday(), QStringLiteral("d MMM yyyy"));
+    ASSERT_TRUE(app.waitFor(ban, kSlow)) << shown(app).toStdString();
+    app.click(ban);
+    const QString row = QStringLiteral("CA 1234 AB / Заявка ") + number;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* open = app.find(QStringLiteral("Отвори"));
+        if (open)
+            app.scrollIntoView(open);
+        return open && app.shows(row);
+    }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("traffic-ban-warning-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
 }
 
 void walk(RealApp& app)
