@@ -429,23 +429,40 @@ void leftWithChanges(RealApp& app, const QString& kilometres)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Work Order"), kSlow)) << "no question without a change: " << shown(app).toStdString();
 }
 
+// What the traffic-ban page shows of a warning, in the language it is walked in.
+struct BanWarning {
+    QString page;
+    QString warnings;
+    QString group;
+    QString open;
+    QString row;
+};
+
+// The traffic-ban page from the navigation, the warning's group opened from its heading and the
+// page turned down to its row.
+void theWarning(RealApp& app, const BanWarning& warning)
+{
+    app.click(warning.page);
+    ASSERT_TRUE(app.waitFor(warning.warnings, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(warning.group, kSlow)) << shown(app).toStdString();
+    app.click(warning.group);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* open = app.find(warning.open);
+        if (open)
+            app.scrollIntoView(open);
+        return open && app.shows(warning.row);
+    }, kSlow)) << shown(app).toStdString();
+}
+
 // The traffic bans: Germany's Sunday ban, the day the order unloads in Berlin, warns of the order;
 // its Open leads to the order's editor.
 void theSundayBanWarns(RealApp& app, const QString& number)
 {
-    app.click(QStringLiteral("Traffic bans"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Work-order warnings"), kSlow)) << shown(app).toStdString();
     const QString ban = QStringLiteral("Germany on ") + QLocale(QLocale::English).toString(comingSunday(), QStringLiteral("d MMM yyyy"));
-    ASSERT_TRUE(app.waitFor(ban, kSlow)) << shown(app).toStdString();
     const QString row = QStringLiteral("CA 1234 AB / WO ") + number;
-    // The group opened from its heading, the page turned down to its rows.
-    app.click(ban);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QWidget* open = app.find(QStringLiteral("Open"));
-        if (open)
-            app.scrollIntoView(open);
-        return open && app.shows(row);
-    }, kSlow)) << shown(app).toStdString();
+    theWarning(app, {QStringLiteral("Traffic bans"), QStringLiteral("Work-order warnings"), ban, QStringLiteral("Open"), row});
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_EQ(quorvane::testing::shownAfterLabel(app, ban, 3), (QStringList{QStringLiteral("1 work order • 00:00 - 22:00"), row,
                                                                   QStringLiteral("00:00 - 22:00")}))
         << shown(app).toStdString();
@@ -507,18 +524,11 @@ void inBulgarian(RealApp& app, const QString& number)
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
 
     // The Sunday's warning among the traffic bans.
-    app.click(QStringLiteral("Забрани за движение"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Предупреждения за заявки"), kSlow)) << shown(app).toStdString();
-    const QString ban = QStringLiteral("Германия на ") + QLocale(QLocale::Bulgarian).toString(comingSunday(), QStringLiteral("d MMM yyyy"));
-    ASSERT_TRUE(app.waitFor(ban, kSlow)) << shown(app).toStdString();
-    app.click(ban);
-    const QString row = QStringLiteral("CA 1234 AB / Заявка ") + number;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        QWidget* open = app.find(QStringLiteral("Отвори"));
-        if (open)
-            app.scrollIntoView(open);
-        return open && app.shows(row);
-    }, kSlow)) << shown(app).toStdString();
+    theWarning(app, {QStringLiteral("Забрани за движение"), QStringLiteral("Предупреждения за заявки"),
+                        QStringLiteral("Германия на ") + QLocale(QLocale::Bulgarian).toString(comingSunday(), QStringLiteral("d MMM yyyy")),
+                        QStringLiteral("Отвори"), QStringLiteral("CA 1234 AB / Заявка ") + number});
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.screenshot(QStringLiteral("traffic-ban-warning-bg"));
     quorvane::testing::expectBulgarianOnly(app);
 }
