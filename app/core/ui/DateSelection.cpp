@@ -92,8 +92,18 @@ MonthCalendarPicker::MonthCalendarPicker(QDate first, QDate last, QDate selected
         refreshHeader();
         emit daySelected(day, day);
     });
-    // The arrow keys move the grid's selection; Enter then takes the day it is on. The grid
-    // swallows Enter, so the dialog's default button never sees it.
+    // The arrow keys move the grid's selection, and the highlighted day is the day chosen: the day
+    // written above follows it and Save keeps it. A day set from outside is chosen already.
+    connect(m_grid, &QCalendarWidget::selectionChanged, this, [this] {
+        const QDate day = m_grid->selectedDate();
+        if (day == m_selected)
+            return;
+        m_selected = day;
+        refreshHeader();
+        emit daySelected(day, day);
+    });
+    // Enter takes the day the arrows reached and may end the dialog. The grid swallows Enter, so the
+    // dialog's default button never sees it.
     connect(m_grid, &QCalendarWidget::activated, this, [this](QDate day) {
         m_selected = day;
         refreshHeader();

@@ -546,6 +546,19 @@ QString workOrderPdfFromTheDetail(RealApp& app, const UrlCapture& desktop)
     return nextOpenedFile(desktop, seen);
 }
 
+void addActivity(RealApp& app, const QString& activity)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        if (app.shows(QStringLiteral("Select time type"))) {
+            app.press(Qt::Key_Escape);
+            if (!app.waitUntilGone(QStringLiteral("Select time type")))
+                return false;
+        }
+        app.click(QStringLiteral("+  Add Activity"));
+        return app.waitFor(activity, 3000);
+    }, kSlow)) << shown(app).toStdString();
+}
+
 void stopsAddressed(RealApp& app, const StopChoice& loading, const StopChoice& unloading)
 {
     app.fill(QStringLiteral("Search for address"), loading.typed, QStringLiteral("Activity 1"));

@@ -225,6 +225,11 @@ struct StopChoice {
     QString offered;
 };
 
+// + Add Activity in the editor until the stop `activity` ("Activity 3") shows. The form moves as the
+// route's alternatives come in: a click that landed beside the button is made again, after closing
+// what it opened instead (a stop's date and time).
+void addActivity(RealApp& app, const QString& activity);
+
 // The editor's two stops, each picked from what typing in its address search offers; ends once both
 // addresses are checked.
 void stopsAddressed(RealApp& app, const StopChoice& loading, const StopChoice& unloading);

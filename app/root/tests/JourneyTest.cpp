@@ -564,17 +564,9 @@ void dispatchASecondWorkOrder(RealApp& app, QString& second)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Set date and time"))) << app.visibleTexts().join(u'|').toStdString();
     // A third stop, its address typed and not picked (the list opens below the window's edge):
     // checked once the typing pauses, it is placed without a pick.
-    // The form moves as the route's alternatives come in: a click that landed beside the button
-    // is made again, after closing what it opened instead (a stop's date and time).
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        if (app.shows(QStringLiteral("Select time type"))) {
-            app.press(Qt::Key_Escape);
-            if (!app.waitUntilGone(QStringLiteral("Select time type")))
-                return false;
-        }
-        app.click(QStringLiteral("+  Add Activity"));
-        return app.waitFor(QStringLiteral("Activity 3"), 3000);
-    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    quorvane::testing::addActivity(app, QStringLiteral("Activity 3"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.fill(QStringLiteral("Search for address"), QStringLiteral("Sofia"), QStringLiteral("Activity 3"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Details conflict"))) << app.visibleTexts().join(u'|').toStdString();

@@ -181,15 +181,9 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     app.clickItem(QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));
     app.screenshot(QStringLiteral("editor-two-stops"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        if (app.shows(QStringLiteral("Select time type"))) {
-            app.press(Qt::Key_Escape);
-            if (!app.waitUntilGone(QStringLiteral("Select time type")))
-                return false;
-        }
-        app.click(QStringLiteral("+  Add Activity"));
-        return app.waitFor(QStringLiteral("Activity 3"), 3000);
-    }, kSlow)) << shown(app).toStdString();
+    quorvane::testing::addActivity(app, QStringLiteral("Activity 3"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     app.fill(QStringLiteral("Search for address"), QStringLiteral("Plovdiv"), QStringLiteral("Activity 3"));
     app.clickItem(QStringLiteral("Plovdiv, Bulgaria"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));

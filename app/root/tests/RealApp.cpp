@@ -897,6 +897,18 @@ void RealApp::clickMenuEntry(QWidget* button, const QString& entry)
     pickMenuEntry(entry, button->objectName(), [&] { click(button); });
 }
 
+void RealApp::rightClickMenuEntry(QWidget* widget, const QString& entry)
+{
+    ASSERT_NE(widget, nullptr);
+    pickMenuEntry(entry, widget->objectName(), [&] {
+        scrollIntoView(widget);
+        QWidget* top = widget->window();
+        ASSERT_NE(top->windowHandle(), nullptr);
+        activate(top);
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, widget->mapTo(top, widget->rect().center()));
+    });
+}
+
 void RealApp::pickMenuEntry(const QString& entry, const QString& button, const std::function<void()>& open)
 {
     // The menu's own loop holds the button's click: a timer of the loop picks the entry.

@@ -121,6 +121,9 @@ public:
     void clickMenuEntry(const QString& button, const QString& entry);
     // The same with the button itself, where several show the same text (two menus named "More").
     void clickMenuEntry(QWidget* button, const QString& entry);
+    // Clicks `widget` with the right button and picks `entry` of the context menu that opens (a
+    // menu with a loop of its own, as a widget's actions make it).
+    void rightClickMenuEntry(QWidget* widget, const QString& entry);
     // Clicks the section of a shown table header whose title is `text` (a column's filter menu).
     void clickHeader(const QString& text);
     // Clicks the field named `label`, selects what it holds and types `value` (which then counts as

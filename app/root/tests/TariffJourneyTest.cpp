@@ -291,15 +291,9 @@ void baumitWorkOrder(RealApp& app, QString& number)
     EXPECT_EQ(last->visibleRegion().boundingRect(), last->rect()) << "the last way is cut off or scrolled away";
     app.screenshot(QStringLiteral("new-work-order-ways"));
     newWorkOrderFor(app, QStringLiteral("Baumit Bulgaria"), QStringLiteral("Baumit Yambol"), QStringLiteral("Plovdiv"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        if (app.shows(QStringLiteral("Select time type"))) {
-            app.press(Qt::Key_Escape);
-            if (!app.waitUntilGone(QStringLiteral("Select time type")))
-                return false;
-        }
-        app.click(QStringLiteral("+  Add Activity"));
-        return app.waitFor(QStringLiteral("Activity 3"), 3000);
-    }, kSlow)) << shown(app).toStdString();
+    quorvane::testing::addActivity(app, QStringLiteral("Activity 3"));
+    if (::testing::Test::HasFatalFailure())
+        return;
     placeStop(app, QStringLiteral("Activity 3"), QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria"));
     EXPECT_FALSE(app.shows(QStringLiteral("Final unloading: "))) << shown(app).toStdString();
     // Sofia dragged by its handle above Plovdiv.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -276,6 +277,36 @@ TEST_F(RouteMapViewTest, ChipsThatArriveWhileTheViewIsHiddenAreWholeOnceItShows)
     QScrollBar* bar = row->horizontalScrollBar();
     EXPECT_TRUE(bar->isVisibleTo(card));
     EXPECT_GE(bar->maximum(), beyond);
+}
+
+// A choice at the far end of the chips' line that makes the line again (the chosen leg priced
+// once chosen) leaves the line where the user scrolled it, the chosen chip in view.
+TEST_F(RouteMapViewTest, TheChipsLineKeepsWhereItWasScrolledWhenItsChipsAreMadeAgain)
+{
+    auto window = testing::makeWindow(QSize(362, 620));
+    RouteMapView* view = show(*window, inputsWith(editingState()));
+    testing::settleWindow(window.get());
+    QPointer<QScrollArea> row = testing::child<QScrollArea>(view, "routeOptionChipsScroller");
+    QScrollBar* bar = row->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "chips wider than the narrow card";
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+    testing::click(testing::child<QPushButton>(view, "routeOptionChip-1-0"));
+    EXPECT_EQ(calls.selected, (QList<std::pair<int, int>>{{1, 0}}));
+
+    RouteEditingState priced = editingState();
+    priced.legs[1].alternatives[0].tollTotal = 51.2;
+    priced.options[2].route.tollTotal = 51.2;
+    view->setInputs(inputsWith(priced));
+    testing::settleWindow(window.get());
+    auto* again = testing::child<QScrollArea>(view, "routeOptionChipsScroller");
+    ASSERT_TRUE(!row || row != again) << "the line is made again";
+    EXPECT_EQ(again->horizontalScrollBar()->value(), scrolled);
+    auto* chosen = testing::child<QPushButton>(view, "routeOptionChip-1-0");
+    // Its start in view (a chip wider than the narrow line shows its start).
+    const int left = chosen->mapTo(again->viewport(), QPoint()).x();
+    EXPECT_TRUE(left >= 0 && left < again->viewport()->width()) << "the chosen chip at " << left << " of a line "
+                                                                  << again->viewport()->width() << " px wide";
 }
 
 TEST_F(RouteMapViewTest, WithoutEditingOnlyTheControlsShow)

@@ -23,9 +23,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace quorvane {
@@ -97,6 +99,21 @@ private:
     QPushButton* m_close = nullptr;
 };
 
+// Sets `bar` to `value`, or as near as its range allows until that range first holds it: a new
+// line is measured once its layout has run.
+void keepScrolled(QScrollBar* bar, int value)
+{
+    bar->setValue(value);
+    if (bar->value() == value)
+        return;
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, value, once](int, int maximum) {
+        bar->setValue(std::min(value, maximum));
+        if (maximum >= value)
+            QObject::disconnect(*once);
+    });
+}
+
 } // namespace
 
 QString RouteMapView::panelKey(bool withChipStates) const
@@ -151,6 +168,11 @@ void RouteMapView::rebuildPanel()
     }
     m_panelKey = key;
     m_panelStructure = structure;
+    // The chips' line keeps where the user scrolled it: a choice at its far end that brings new
+    // chips (its leg priced, say) leaves the chosen chip in view.
+    int scrolled = 0;
+    if (const auto* before = m_panel->findChild<QScrollArea*>(u"routeOptionChipsScroller"_s))
+        scrolled = before->horizontalScrollBar()->value();
     clearPanel();
     m_panel->setVisible(m_inputs.editing.has_value());
     if (!m_inputs.editing)
@@ -177,6 +199,8 @@ void RouteMapView::rebuildPanel()
     // Shown now rather than on the next turn of the event loop, so that the panel is measured with them.
     for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         w->show();
+    if (auto* after = m_panel->findChild<QScrollArea*>(u"routeOptionChipsScroller"_s); after && scrolled > 0)
+        keepScrolled(after->horizontalScrollBar(), scrolled);
 }
 
 void RouteMapView::clearPanel()

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,41 @@ QString valueOf(QWidget* in, const QString& name)
 {
     auto* label = in->findChild<QLabel*>(name + u"Value"_s);
     return label ? label->text() : QString();
+}
+
+// The legs' list opens under its button where the screen has room, and above it where the button
+// stands near the screen's bottom (a laptop's window at its least height): never past the screen.
+TEST(PlannedRouteViews, TheLegsListStaysOnTheScreen)
+{
+    const struct {
+        const char* name;
+        bool nearTheBottom;
+        bool below;
+    } cases[] = {
+        {"room below", false, true},
+        {"the button near the screen's bottom", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = testing::makeWindow(QSize(760, 300));
+        auto* panel = new PlannedRouteBreakdownPanel(window.get());
+        panel->setGeometry(20, 20, 700, 220);
+        window->show();
+        const QRect free = window->screen()->availableGeometry();
+        window->move(free.left(), c.nearTheBottom ? free.bottom() + 1 - window->frameGeometry().height() : free.top());
+        ASSERT_TRUE(testing::waitUntil([&] { return window->frameGeometry().top() == (c.nearTheBottom ? free.bottom() + 1 - window->frameGeometry().height() : free.top()); }));
+        panel->setDraft(draft());
+        QCoreApplication::processEvents();
+        panel->toggleLegs();
+        ASSERT_TRUE(panel->legsPopup());
+        const QRect list = panel->legsPopup()->frameGeometry();
+        auto* button = child<QPushButton>(panel, "plannedRouteLegsButton");
+        const QRect anchor(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_TRUE(free.contains(list)) << list.top() << ".." << list.bottom() << " on a screen of " << free.top() << ".." << free.bottom();
+        EXPECT_EQ(list.top() >= anchor.bottom(), c.below) << "the list at " << list.top() << ", the button " << anchor.top() << ".." << anchor.bottom();
+        panel->toggleLegs();
+        EXPECT_TRUE(testing::waitUntil([&] { return !panel->legsPopup(); }));
+    }
 }
 
 TEST(PlannedRouteViews, TotalsLegsTollsAndWarningsOfTheDraft)

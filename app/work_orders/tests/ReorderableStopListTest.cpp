@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -93,6 +95,64 @@ TEST(ReorderableStopListTest, KeyboardAndAccessibilityMoves)
 
     Fixture single(1);
     EXPECT_TRUE(single.handle(0)->actions().isEmpty());
+}
+
+// The rows are set again whenever the route answers: a handle's context menu that is open then
+// still offers the moves that stay, and the handle then offers the moves of its new place.
+TEST(ReorderableStopListTest, AnOpenHandleMenuOutlivesTheRowsSetAgain)
+{
+    const struct {
+        const char* name;
+        int before;
+        int after;
+        int handle;
+        QStringList entries;
+        QStringList afterwards;
+    } cases[] = {
+        {"the same rows", 3, 3, 2, {u"Move up"_qs}, {u"Move up"_qs}},
+        {"a stop added after it", 3, 4, 2, {u"Move up"_qs}, {u"Move up"_qs, u"Move down"_qs}},
+        {"the stop after it gone", 3, 2, 1, {u"Move up"_qs}, {u"Move up"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(c.before);
+        // The editor keeps a row's card (and its handle) while the row stays.
+        f.list->setItemUpdater([](QWidget*, int) { return true; });
+        f.list->setRows(f.shown);
+        QToolButton* handle = f.handle(c.handle);
+        ASSERT_NE(handle, nullptr);
+        QStringList offered;
+        bool refreshed = false;
+        QTimer whileOpen;
+        whileOpen.setInterval(10);
+        QObject::connect(&whileOpen, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (!refreshed) {
+                refreshed = true;
+                f.shown = rows(c.after);
+                f.list->setRows(f.shown);
+                return;
+            }
+            whileOpen.stop();
+            for (const QAction* action : menu->actions())
+                offered.append(action->text());
+            if (!menu->actions().isEmpty())
+                menu->actions().first()->trigger();
+            menu->close();
+        });
+        whileOpen.start();
+        QContextMenuEvent open(QContextMenuEvent::Mouse, handle->rect().center(), handle->mapToGlobal(handle->rect().center()));
+        QApplication::sendEvent(handle, &open);
+        EXPECT_TRUE(refreshed);
+        EXPECT_EQ(offered, c.entries);
+        EXPECT_EQ(f.moves, (QList<std::pair<int, int>>{{c.handle, c.handle - 1}})) << "the first entry moves the stop up";
+        QStringList now;
+        for (const QAction* action : handle->actions())
+            now.append(action->text());
+        EXPECT_EQ(now, c.afterwards);
+    }
 }
 
 TEST(ReorderableStopListTest, DraggingReportsTheFinalIndex)

@@ -3770,6 +3770,44 @@ TEST_F(TripEditorScreenTest, CollapsedCardsShowTheirSummary)
     EXPECT_EQ(visible(u"trip-goods-section"_qs), nullptr);
 }
 
+// A wide section that folds opens and closes from anywhere on its header, as from its chevron: its
+// title, its icon, and the summary it shows while closed or the subtitle while open.
+TEST_F(TripEditorScreenTest, AFoldingSectionTogglesFromItsHeader)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    const auto open = [&] { return visible(u"arrival-notifications-panel"_qs) != nullptr; };
+    const auto summary = [&] { return named<QWidget>(u"work-order-section-summary-arrival-notifications"_qs); };
+    const auto title = [&] { return named<QWidget>(u"work-order-section-title-arrival-notifications"_qs); };
+    const struct {
+        const char* name;
+        std::function<QWidget*()> part;
+        bool opens;
+    } cases[] = {
+        {"the title opens it", title, true},
+        {"the title closes it", title, false},
+        {"the summary opens it", summary, true},
+        {"the subtitle closes it", [&]() -> QWidget* {
+             QWidget* card = named<QWidget>(u"work-order-section-arrival-notifications"_qs);
+             for (auto* label : card->findChildren<QLabel*>())
+                 if (label->isVisible() && label->text() == u"Configure GPS arrival geofence notifications"_qs)
+                     return label;
+             return nullptr;
+         },
+            false},
+    };
+    ASSERT_FALSE(open()) << "closed at first";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* part = c.part();
+        ASSERT_NE(part, nullptr);
+        ASSERT_TRUE(part->isVisible());
+        QTest::mouseClick(part, Qt::LeftButton, {}, part->rect().center());
+        EXPECT_TRUE(eventually([&] { return open() == c.opens; }));
+        EXPECT_EQ(named<QToolButton>(u"work-order-section-toggle-arrival-notifications"_qs)->isChecked(), c.opens) << "the chevron follows";
+    }
+}
+
 // Notes, for as long as it lives, each scroll area whose sideways bar is shown (also a bar shown
 // for a moment while a form is first laid out, which stays drawn where the display keeps it).
 class EditorLayoutWatch : public QObject {

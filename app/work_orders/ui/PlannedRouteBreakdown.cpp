@@ -39,7 +39,9 @@ using plannedRouteViewsParts::setTextColour;
 using plannedRouteViewsParts::textLabel;
 using plannedRouteViewsParts::valueRow;
 
-// A frameless pop-up under `anchor`, `width` wide, closed by a click outside.
+// A frameless pop-up under `anchor`, `width` wide, closed by a click outside. Where the screen has
+// no room for it below the anchor, it opens above, where that has more room, or else moves up
+// until it ends at the screen's bottom; it never starts past the screen's edges.
 QWidget* popupUnder(QWidget* anchor, QWidget* content, int width)
 {
     auto* popup = new QFrame(anchor->window(), Qt::Popup);
@@ -52,7 +54,18 @@ QWidget* popupUnder(QWidget* anchor, QWidget* content, int width)
     column->addWidget(content);
     popup->setFixedWidth(std::max(0, width));
     popup->adjustSize();
-    popup->move(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    QPoint at = anchor->mapToGlobal(QPoint(0, anchor->height()));
+    if (const QScreen* screen = anchor->screen()) {
+        const QRect free = screen->availableGeometry();
+        const int top = anchor->mapToGlobal(QPoint(0, 0)).y();
+        const int roomBelow = free.bottom() + 1 - at.y();
+        const int roomAbove = top - free.top();
+        if (popup->height() > roomBelow)
+            at.setY(roomAbove >= popup->height() || roomAbove > roomBelow ? top - popup->height() : free.bottom() + 1 - popup->height());
+        at.setY(std::max(at.y(), free.top()));
+        at.setX(std::clamp(at.x(), free.left(), std::max(free.left(), free.right() + 1 - popup->width())));
+    }
+    popup->move(at);
     popup->show();
     return popup;
 }

@@ -217,24 +217,45 @@ QWidget* ReorderableStopList::newHandle(int index)
 void ReorderableStopList::configureHandle(QWidget* handle, int index, int count)
 {
     handle->setObjectName(u"activity-drag-handle-"_qs + QString::number(index));
-    for (QAction* action : handle->actions()) {
-        handle->removeAction(action);
-        delete action;
-    }
+    // Only the moves that the handle's new place adds or takes away change: the rows are set again
+    // whenever the route answers, and a context menu open over the handle keeps the entries of the
+    // actions that stay.
+    const auto present = [handle](const QString& name) -> QAction* {
+        for (QAction* action : handle->actions())
+            if (action->objectName() == name)
+                return action;
+        return nullptr;
+    };
+    const auto drop = [handle](QAction* action) {
+        if (action) {
+            handle->removeAction(action);
+            delete action;
+        }
+    };
     const AppStrings& strings = AppStrings::of(this);
     // The actions look their row up when triggered: a reused handle may have moved.
-    if (index > 0) {
-        auto* up = new QAction(strings(kMoveUp), handle);
+    QAction* up = present(u"activity-move-up"_qs);
+    QAction* down = present(u"activity-move-down"_qs);
+    for (const auto& [kept, text] : {std::pair{up, kMoveUp}, std::pair{down, kMoveDown}})
+        if (kept)
+            kept->setText(strings(text));
+    if (index <= 0) {
+        drop(up);
+    } else if (!up) {
+        up = new QAction(strings(kMoveUp), handle);
         up->setObjectName(u"activity-move-up"_qs);
         connect(up, &QAction::triggered, this, [this, handle] {
             const int i = int(m_handles.indexOf(handle));
             if (i > 0)
                 m_onReorder(i, i - 1);
         });
-        handle->addAction(up);
+        // Up comes first in the menu.
+        handle->insertAction(down, up);
     }
-    if (index < count - 1) {
-        auto* down = new QAction(strings(kMoveDown), handle);
+    if (index >= count - 1) {
+        drop(down);
+    } else if (!down) {
+        down = new QAction(strings(kMoveDown), handle);
         down->setObjectName(u"activity-move-down"_qs);
         connect(down, &QAction::triggered, this, [this, handle] {
             const int i = int(m_handles.indexOf(handle));

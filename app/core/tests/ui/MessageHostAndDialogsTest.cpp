@@ -381,6 +381,42 @@ TEST_F(SingleDateDialog, ArrowsThenEnterSaveTheDayReached)
     EXPECT_EQ(*pending->value, std::optional<QDate>(QDate(2026, 3, 11)));
 }
 
+// The arrows alone choose the day: the day written above the grid follows the grid's selection,
+// and Save keeps the day reached, the same that Enter would.
+TEST(SingleDateDialogKeys, ArrowsThenSaveKeepTheDayReached)
+{
+    const struct {
+        const char* name;
+        QList<Qt::Key> keys;
+        QDate reached;
+    } cases[] = {
+        {"a day on", {Qt::Key_Right}, QDate(2026, 3, 11)},
+        {"a week on", {Qt::Key_Down}, QDate(2026, 3, 17)},
+        {"back into February", QList<Qt::Key>(10, Qt::Key_Left), QDate(2026, 2, 28)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock{*Instant::parseIso(QStringLiteral("2026-03-15T10:00:00Z"))};
+        std::unique_ptr<QWidget> window = makeWindow();
+        window->show();
+        auto pending = start(showSingleDateDialog(window.get(), QDate(2026, 3, 10), QString(), clock));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] { return (dialog = window->findChild<QDialog*>(QStringLiteral("singleDateDialog"))) && dialog->isVisible(); }));
+        auto* grid = child<QCalendarWidget>(dialog, "monthCalendarGrid");
+        auto* header = child<QLabel>(dialog, "monthCalendarHeader");
+        QWidget* cells = grid->findChild<QAbstractItemView*>();
+        ASSERT_NE(cells, nullptr);
+        cells->setFocus();
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(cells, key);
+        EXPECT_EQ(grid->selectedDate(), c.reached);
+        EXPECT_EQ(header->text(), QLocale(QLocale::English, QLocale::UnitedKingdom).toString(c.reached, QLocale::LongFormat));
+        click(child<QPushButton>(dialog, "singleDateSave"));
+        ASSERT_TRUE(eventually([&] { return pending->done; }));
+        EXPECT_EQ(*pending->value, std::optional<QDate>(c.reached));
+    }
+}
+
 // A year typed into the grid's year box and ended with Enter turns the grid to that year and leaves
 // the dialog open for the day: the dialog's default button does not take that Enter.
 TEST_F(SingleDateDialog, EnterAfterATypedYearTurnsTheGridAndKeepsTheDialogOpen)

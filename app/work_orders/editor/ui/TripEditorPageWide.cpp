@@ -33,6 +33,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -40,6 +41,40 @@
 #include <QVBoxLayout>
 
 namespace quorvane {
+
+namespace {
+
+// A click on the header of a card that folds (its icon, title, subtitle or summary) opens or
+// closes it, as its chevron does.
+class SectionHeaderToggle : public QObject {
+public:
+    SectionHeaderToggle(QToolButton* toggle, const QList<QWidget*>& parts) : QObject(toggle), m_toggle(toggle)
+    {
+        for (QWidget* part : parts) {
+            part->setCursor(Qt::PointingHandCursor);
+            part->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        // The press is taken, so that the release comes back to the part pressed.
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QWidget*>(watched)->rect().contains(mouse->position().toPoint()))
+            m_toggle->toggle();
+        return true;
+    }
+
+private:
+    QToolButton* m_toggle;
+};
+
+} // namespace
 
 QWidget* TripEditorPage::forwarderSwitch(QWidget* parent)
 {
@@ -180,9 +215,12 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         auto* c = new QVBoxLayout(card);
         c->setContentsMargins(16, 12, 16, 16);
         auto* header = new QHBoxLayout();
-        header->addWidget(editorIconLabel(text.icon, 22, card));
+        QLabel* icon = editorIconLabel(text.icon, 22, card);
+        header->addWidget(icon);
         auto* titles = new QVBoxLayout();
-        titles->addWidget(editorHeading(strings(text.title), 2, card));
+        QLabel* heading = editorHeading(strings(text.title), 2, card);
+        heading->setObjectName(u"work-order-section-title-"_qs + key);
+        titles->addWidget(heading);
         QLabel* subtitle = plainTextLabel(strings(text.subtitle), card);
         subtitle->setWordWrap(true);
         titles->addWidget(subtitle);
@@ -220,6 +258,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
             body->setVisible(expanded);
             subtitle->setVisible(expanded);
             summary->setVisible(!expanded);
+            new SectionHeaderToggle(toggle, {icon, heading, subtitle, summary});
             connect(toggle, &QToolButton::toggled, body, [body, toggle, subtitle, summary](bool on) {
                 body->setVisible(on);
                 subtitle->setVisible(on);
