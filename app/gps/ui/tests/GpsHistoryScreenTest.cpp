@@ -322,6 +322,9 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     host.clock.advance(1s);
     EXPECT_FALSE(child<QFrame>(screen, "gps-history-progress-banner")->isVisible());
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 3);
+    // Looked for by its type among the window's widgets, the screen's one map is found and no other
+    // widget is taken for it.
+    EXPECT_EQ(host.window->findChildren<GpsHistoryMap*>(), QList<GpsHistoryMap*>{screen->workspace()->historyMap()});
     EXPECT_TRUE(child<QWidget>(screen, "gps-history-desktop-details-surface")->isVisible());
     // The range that runs over midnight belongs to the day it started.
     EXPECT_EQ(child<QLabel>(screen, "gps-history-date-header-14-03-2026")->text(),
