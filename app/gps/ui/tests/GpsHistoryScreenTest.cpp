@@ -239,7 +239,7 @@ struct Host {
     // The range sheet the screen has open, if any.
     static GpsDateRangeSheet* openSheet(const QWidget* screen)
     {
-        for (GpsDateRangeSheet* sheet : screen->findChildren<GpsDateRangeSheet*>())
+        for (GpsDateRangeSheet* sheet : childrenOfType<GpsDateRangeSheet>(screen))
             if (sheet->isVisible())
                 return sheet;
         return nullptr;
@@ -454,10 +454,10 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
 
     // The summary card opens the range sheet.
     auto* card = child<QFrame>(screen, "gps-history-mobile-query-summary");
-    QTest::mouseClick(screen->findChild<GpsHistorySearchBar*>(), Qt::LeftButton, {}, card->geometry().center());
+    QTest::mouseClick(childOfType<GpsHistorySearchBar>(screen), Qt::LeftButton, {}, card->geometry().center());
     GpsDateRangeSheet* rangeSheet = Host::openSheet(screen);
     ASSERT_NE(rangeSheet, nullptr);
-    EXPECT_EQ(screen->findChildren<GpsDateRangeSheet*>().size(), 1);
+    EXPECT_EQ(childrenOfType<GpsDateRangeSheet>(screen).size(), 1);
     // Closed without a choice, it changes nothing.
     const GpsHistorySelection before = screen->state().selection();
     rangeSheet->reject();
