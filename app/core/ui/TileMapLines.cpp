@@ -18,7 +18,9 @@ namespace quorvane {
 namespace {
 
 // Douglas-Peucker over the points scaled by `scale`, keeping every vertex farther than `tolerance`
-// from the chord of its span; the ends are always kept.
+// from the chord of its span (the segment between the span's ends, so that a vertex on the chord's
+// line but beyond its ends, where the line turns back along itself, is kept); the ends are always
+// kept.
 QPolygonF simplifyPolyline(const QList<QPointF>& projected, double scale, double tolerance)
 {
     const qsizetype n = projected.size();
@@ -42,9 +44,13 @@ QPolygonF simplifyPolyline(const QList<QPointF>& projected, double scale, double
         qsizetype worstAt = -1;
         for (qsizetype i = first + 1; i < last; ++i) {
             const QPointF d = scaled[i] - a;
+            const double along = length > 0 ? QPointF::dotProduct(d, chord) / length : 0.0;
             double distance;
-            if (length <= 0) {
-                distance = d.x() * d.x() + d.y() * d.y();
+            if (along <= 0) {
+                distance = QPointF::dotProduct(d, d);
+            } else if (along >= 1) {
+                const QPointF e = scaled[i] - scaled[last];
+                distance = QPointF::dotProduct(e, e);
             } else {
                 const double cross = d.x() * chord.y() - d.y() * chord.x();
                 distance = cross * cross / length;

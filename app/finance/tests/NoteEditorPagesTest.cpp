@@ -315,7 +315,7 @@ TEST(NoteLineItemsSectionTest, TheHeadingsButtonsWrapRatherThanWidenANarrowPage)
         EXPECT_LE(section->minimumSizeHint().width(), c.width);
         EXPECT_EQ(section->width(), c.width);
         testing::expectButtonsWhole(section);
-        auto* title = section->findChild<noteEditorSectionsParts::secElidedLabel*>();
+        auto* title = testing::childOfType<noteEditorSectionsParts::secElidedLabel>(section);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->text(), title->fullText());
         auto* load = child<QPushButton>(section, "noteLoadFromInvoiceButton");

@@ -163,9 +163,9 @@ TEST_F(FleetScreensTest, BothScreensSearchThroughTheSameFieldWithTheirOwnHint)
         SCOPED_TRACE(c.screen);
         account().set(fleetSearchQueryProvider, QString());
         auto* host = show(new FleetScreenHost(context()), false, Language::english, c.size);
-        const auto field = [&] { return host->findChild<FleetSearchField*>(); };
+        const auto field = [&] { return testing::childOfType<FleetSearchField>(host); };
         ASSERT_TRUE(eventually([&] { return field() && field()->isVisible(); }));
-        EXPECT_EQ(host->findChildren<FleetSearchField*>().size(), 1);
+        EXPECT_EQ(testing::childrenOfType<FleetSearchField>(host).size(), 1);
         EXPECT_EQ(field()->placeholderText(), QString::fromUtf8(c.english));
         QTest::keyClicks(field(), u"kx "_qs);
         EXPECT_EQ(account().read(fleetSearchQueryProvider), u"kx "_qs) << "every change at once, untrimmed";

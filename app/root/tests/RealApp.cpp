@@ -775,6 +775,16 @@ bool RealApp::tryClick(QWidget* widget, QPoint at, QString* why)
         return false;
     }
     QWidget* top = widget->window();
+    if (!top->windowHandle())
+        return false;
+    // Made active before the point is taken: waiting for that runs the events, and an answer
+    // among them may move the widget (a form that grows above it) from under a point taken first.
+    activate(top);
+    if (!target) {
+        if (why)
+            *why = QStringLiteral("the widget went away");
+        return false;
+    }
     const QPoint inTop = widget->mapTo(top, at);
     QWidget* hit = top->childAt(inTop);
     // A label that lets clicks through to the button it is on counts as that button.
@@ -786,9 +796,6 @@ bool RealApp::tryClick(QWidget* widget, QPoint at, QString* why)
                             hit ? hit->objectName() : QString());
         return false;
     }
-    if (!top->windowHandle())
-        return false;
-    activate(top);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
     QCoreApplication::processEvents();
     return true;

@@ -393,16 +393,16 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
     // Edit, then cancel: nothing changes.
     edit->click();
     StopNoteDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = row->findChild<StopNoteDialog*>()) && dialog->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = testing::childOfType<StopNoteDialog>(row)) && dialog->isVisible(); }));
     EXPECT_EQ(testing::child<QPlainTextEdit>(dialog, "stop-note-input")->toPlainText(), u"Gate 4, <b>call</b> first"_qs);
     EXPECT_EQ(testing::child<QLabel>(dialog, "stop-note-context")->text(), u"Acme Depot, Sofia"_qs);
     testing::child<QPushButton>(dialog, "stop-note-cancel")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !row->findChild<StopNoteDialog*>(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !testing::childOfType<StopNoteDialog>(row); }));
     EXPECT_TRUE(changes.isEmpty());
 
     // Edit, then save: the trimmed text.
     edit->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = row->findChild<StopNoteDialog*>()) && dialog->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = testing::childOfType<StopNoteDialog>(row)) && dialog->isVisible(); }));
     testing::child<QPlainTextEdit>(dialog, "stop-note-input")->setPlainText(u"  Ramp 2 \n"_qs);
     testing::child<QPushButton>(dialog, "stop-note-save")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !changes.isEmpty(); }));
@@ -411,7 +411,7 @@ TEST(StopNoteRowTest, DeleteClearsAtOnceEditSavesAndCancelKeeps)
     // Delete: empty at once, without a question.
     remove->click();
     EXPECT_EQ(changes, (QStringList{u"Ramp 2"_qs, QString()}));
-    for (StopNoteDialog* open : row->findChildren<StopNoteDialog*>())
+    for (StopNoteDialog* open : testing::childrenOfType<StopNoteDialog>(row))
         EXPECT_FALSE(open->isVisible()) << "no dialog asks first";
 
     // Narrow windows get bigger targets.

@@ -24,7 +24,7 @@ const QList<IncompleteActivity> kIncomplete{{0, false, true, false}, {2, true, f
 IncompleteActivitiesDialog* openDialog(QWidget* host)
 {
     IncompleteActivitiesDialog* dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = host->findChild<IncompleteActivitiesDialog*>()) && dialog->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = testing::childOfType<IncompleteActivitiesDialog>(host)) && dialog->isVisible(); }));
     return dialog;
 }
 

@@ -908,7 +908,7 @@ TEST_F(TripEditorScreenTest, SavesForTheDriverOrWithThePdfAskAboutIncompleteStop
     ASSERT_TRUE(eventually([&] { return page->editor().hasUnsavedChanges(); }));
 
     const auto shownQuestion = [&]() -> IncompleteActivitiesDialog* {
-        for (IncompleteActivitiesDialog* d : window->findChildren<IncompleteActivitiesDialog*>())
+        for (IncompleteActivitiesDialog* d : childrenOfType<IncompleteActivitiesDialog>(window.get()))
             if (d->isVisible())
                 return d;
         return nullptr;

@@ -366,6 +366,33 @@ TEST(TileMapWidget, DrawsRouteLegsInTheirColoursUnderTheMarkers)
     EXPECT_NE(map->grab().toImage().pixelColor(((a + b) / 2).toPoint()), QColor(Qt::red));
 }
 
+// A line that runs back along itself is drawn whole: a stretch beyond the ends of its straight
+// run (out along a road and partly back, or starting halfway and going back first) is not thinned
+// away with the vertices that lie on the run.
+TEST(TileMapWidget, DrawsTheStretchOfALineThatTurnsBackAlongItself)
+{
+    struct Case {
+        const char* name;
+        QList<GeoPoint> points;
+        // Halfway along the stretch that leaves the run between the line's first and last point.
+        GeoPoint beyond;
+    };
+    const QList<Case> cases{
+        {"out and partly back, north", {{42.4, 25.3}, {43.0, 25.3}, {42.7, 25.3}}, {42.85, 25.3}},
+        {"halfway, back, then out", {{42.7, 25.3}, {42.4, 25.3}, {43.0, 25.3}}, {42.55, 25.3}},
+        {"out and partly back, north-east", {{42.5, 24.8}, {43.0, 25.8}, {42.75, 25.3}}, {42.875, 25.55}},
+    };
+    for (const Case& c : cases) {
+        ShownMap shown({42.7, 25.3}, 7);
+        TileMapWidget* map = shown.map;
+        map->setPolylines({{u"road"_qs, c.points, QColor(Qt::red), 6}});
+        const QImage drawn = map->grab().toImage();
+        const QPoint at = map->toScreen(c.beyond).toPoint();
+        ASSERT_TRUE(drawn.rect().contains(at)) << c.name;
+        EXPECT_EQ(drawn.pixelColor(at), QColor(Qt::red)) << c.name;
+    }
+}
+
 // Dots come from a drawn sprite per colour and size: each in its own colour with its white rim,
 // a new colour at the same place drawn in that colour; the dot layer alike.
 TEST(TileMapWidget, DrawsDotsInTheirColoursWithTheirRims)

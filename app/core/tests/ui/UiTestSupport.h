@@ -210,6 +210,26 @@ T* visibleWidget()
     return nullptr;
 }
 
+// The children of `root` that are a T, by the C++ type. findChildren<T*> compares meta-objects:
+// for a class without one of its own (no Q_OBJECT) it takes every widget of its Qt base for a T.
+template<typename T>
+QList<T*> childrenOfType(const QObject* root)
+{
+    QList<T*> found;
+    for (QObject* object : root->findChildren<QObject*>())
+        if (T* typed = dynamic_cast<T*>(object))
+            found.append(typed);
+    return found;
+}
+
+// The first child of `root` that is a T (as childrenOfType finds them); none when there is none.
+template<typename T>
+T* childOfType(const QObject* root)
+{
+    const QList<T*> found = childrenOfType<T>(root);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
 // Processes events until a widget of the application that is a T and named `name` is shown, in
 // whatever window, and gives it (as visibleWidget finds it); null after `timeoutMs` (stretched by
 // the time factor). What a click opens is shown a turn or a load later, and a closed one of that

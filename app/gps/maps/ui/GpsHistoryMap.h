@@ -6,9 +6,12 @@
 // and from zoom 12 every point, whose card shows under the pointer and a click pins.
 
 #include "core/ui/WebMercator.h"
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
 #include "domain/catalogue/GpsProviderRecords.h"
 #include "gps/history/screen/GpsHistoryMapContent.h"
 #include "gps/history/screen/GpsHistoryStops.h"
+#endif
 
 #include <QList>
 #include <QPointer>
@@ -29,7 +32,10 @@ class MapTileSource;
 class SystemOpener;
 class TileMapWidget;
 
+// Its own meta-object, so that it is found by its type among a window's widgets.
 class GpsHistoryMap : public QWidget {
+    Q_OBJECT
+
 public:
     static constexpr int kClusterRadius = 55;
     static constexpr double kClusterUntilZoom = 17;

@@ -239,7 +239,7 @@ struct Host {
     // The range sheet the screen has open, if any.
     static GpsDateRangeSheet* openSheet(const QWidget* screen)
     {
-        for (GpsDateRangeSheet* sheet : screen->findChildren<GpsDateRangeSheet*>())
+        for (GpsDateRangeSheet* sheet : childrenOfType<GpsDateRangeSheet>(screen))
             if (sheet->isVisible())
                 return sheet;
         return nullptr;
@@ -322,6 +322,9 @@ TEST(GpsHistoryScreen, APresetLoadsTheTrackIntoTheMapAndTheRangesByDay)
     host.clock.advance(1s);
     EXPECT_FALSE(child<QFrame>(screen, "gps-history-progress-banner")->isVisible());
     EXPECT_EQ(screen->workspace()->historyMap()->journeyCount(), 3);
+    // Looked for by its type among the window's widgets, the screen's one map is found and no other
+    // widget is taken for it.
+    EXPECT_EQ(host.window->findChildren<GpsHistoryMap*>(), QList<GpsHistoryMap*>{screen->workspace()->historyMap()});
     EXPECT_TRUE(child<QWidget>(screen, "gps-history-desktop-details-surface")->isVisible());
     // The range that runs over midnight belongs to the day it started.
     EXPECT_EQ(child<QLabel>(screen, "gps-history-date-header-14-03-2026")->text(),
@@ -451,10 +454,10 @@ TEST(GpsHistoryScreen, TheNarrowLayoutPutsTheDetailsInASheetThatTheToggleOpens)
 
     // The summary card opens the range sheet.
     auto* card = child<QFrame>(screen, "gps-history-mobile-query-summary");
-    QTest::mouseClick(screen->findChild<GpsHistorySearchBar*>(), Qt::LeftButton, {}, card->geometry().center());
+    QTest::mouseClick(childOfType<GpsHistorySearchBar>(screen), Qt::LeftButton, {}, card->geometry().center());
     GpsDateRangeSheet* rangeSheet = Host::openSheet(screen);
     ASSERT_NE(rangeSheet, nullptr);
-    EXPECT_EQ(screen->findChildren<GpsDateRangeSheet*>().size(), 1);
+    EXPECT_EQ(childrenOfType<GpsDateRangeSheet>(screen).size(), 1);
     // Closed without a choice, it changes nothing.
     const GpsHistorySelection before = screen->state().selection();
     rangeSheet->reject();
