@@ -3,6 +3,7 @@
 #include "core/ui/GenericTable.h"
 
 #include "core/ui/GenericTableModel.h"
+#include "core/ui/TableHeaderView.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include <algorithm>
@@ -78,11 +78,8 @@ void GenericTable::placeSelectAll()
     const QSize box = m_selectAll->sizeHint();
     // The header's box stands over the rows' boxes: its square where the style draws a row's tick
     // in the same column (the header's viewport and the rows' share their left edge).
-    QStyleOptionViewItem cell;
-    cell.initFrom(m_view->viewport());
-    cell.rect = QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), m_view->verticalHeader()->defaultSectionSize());
-    cell.features = QStyleOptionViewItem::HasCheckIndicator;
-    const QRect rowTick = m_view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &cell, m_view);
+    const QRect rowTick = itemViewCheckRect(*m_view,
+        QRect(header->sectionViewportPosition(0), 0, header->sectionSize(0), m_view->verticalHeader()->defaultSectionSize()));
     QStyleOptionButton own;
     own.initFrom(m_selectAll);
     own.rect = QRect(QPoint(0, 0), box);

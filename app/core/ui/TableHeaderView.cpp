@@ -8,7 +8,9 @@
 #include <QPen>
 #include <QSet>
 #include <QStyle>
+#include <QAbstractItemView>
 #include <QStyleOptionHeader>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QWidget>
 
@@ -139,8 +141,42 @@ void TableHeaderView::refresh()
     }
 }
 
+QRect itemViewCheckRect(const QAbstractItemView& view, const QRect& cell)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(view.viewport());
+    option.rect = cell;
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    return view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
+}
+
+void TableHeaderView::paintCheckBox(QPainter* painter, const QRect& rect, int logicalIndex, Qt::CheckState state) const
+{
+    QStyleOptionHeader ground;
+    initStyleOption(&ground);
+    ground.rect = rect;
+    ground.section = logicalIndex;
+    style()->drawControl(QStyle::CE_HeaderSection, &ground, painter, this);
+    // The header's viewport and the rows' share their left edge: the same column of the same view.
+    const auto* view = qobject_cast<const QAbstractItemView*>(parentWidget());
+    if (!view)
+        return;
+    QStyleOptionViewItem box;
+    box.initFrom(view->viewport());
+    box.rect = itemViewCheckRect(*view, rect);
+    box.state |= QStyle::State_Enabled;
+    box.state |= state == Qt::Checked ? QStyle::State_On : state == Qt::PartiallyChecked ? QStyle::State_NoChange : QStyle::State_Off;
+    // The colour the rows' boxes are given (TableRowDelegate), so both read alike in either theme.
+    box.palette.setColor(QPalette::Window, themeOf(this).indicatorPalette().color(QPalette::Window));
+    view->style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, view);
+}
+
 void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
+    if (const std::optional<Qt::CheckState> state = m_marks.checkBox ? m_marks.checkBox(logicalIndex) : std::nullopt) {
+        paintCheckBox(painter, rect, logicalIndex, *state);
+        return;
+    }
     const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(logicalIndex) : std::nullopt;
     if (!mark) {
         if (m_marks.paintUnmarked)

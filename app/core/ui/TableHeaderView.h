@@ -8,7 +8,13 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
+
 namespace quorvane {
+
+// Where `view`'s style draws a row's tick box in `cell` (a cell's rectangle in the view's
+// viewport): a header's box placed by it stands straight over the rows' boxes.
+QRect itemViewCheckRect(const QAbstractItemView& view, const QRect& cell);
 
 // Where the pieces of a column heading go, in the heading's own coordinates: the heading area
 // with its padding, the indicators right after the label (or pushed to the right end when the
@@ -50,6 +56,9 @@ public:
         bool thinHandle = false;
         // Whether a section without a mark shows its model text (else only its background).
         bool paintUnmarked = true;
+        // A section answered here is drawn as a tick box in that state, where the table's style
+        // draws its rows' boxes in the column.
+        std::function<std::optional<Qt::CheckState>(int section)> checkBox;
     };
     explicit TableHeaderView(Marks marks, QWidget* parent = nullptr);
     // Redraws the marks and places the spinners after the marks changed.
@@ -62,6 +71,7 @@ protected:
 
 private:
     double scale() const;
+    void paintCheckBox(QPainter* painter, const QRect& rect, int logicalIndex, Qt::CheckState state) const;
     Marks m_marks;
     QHash<QString, QWidget*> m_spinners;
 };

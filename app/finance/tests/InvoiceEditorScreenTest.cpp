@@ -74,6 +74,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderInvoicing.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -973,38 +974,58 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
     EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the edit wrote no second invoice";
 }
 
-// Opened from the invoice list, the editor goes back to the list once the invoice is saved;
-// opened to invoice work orders, it stays open as the saved invoice's edit form.
-TEST_F(InvoiceEditorScreenTest, FromTheListASaveGoesBackToItAndFromAWorkOrderTheEditorStays)
+// The user's Save stores the invoice and goes back to the page the editor was opened over,
+// however it was opened: from the invoice list, to invoice a work order, or from the dashboard
+// (whose open then ends).
+TEST_F(InvoiceEditorScreenTest, ASaveGoesBackToThePageTheEditorWasOpenedOver)
 {
+    const HomeActionRunner runner = account->read(homeActionRunnerProvider);
+    const std::shared_ptr<WorkOrderInvoicing> invoicing = account->read(workOrderInvoicingPoint);
+    ASSERT_NE(invoicing, nullptr) << "the finance module invoices work orders";
+    using Open = std::function<QCoro::Task<void>(PageContext, Invoice)>;
     const struct {
         const char* what;
         const char16_t* number;
-        InvoiceEditorReturn afterSave;
-        bool backOnTheList;
-    } cases[] = {{"from the list", u"BACK-0001", InvoiceEditorReturn::afterSave, true},
-        {"from a work order", u"BACK-0002", InvoiceEditorReturn::stayOpen, false}};
+        Open open;
+    } cases[] = {
+        {"from the list", u"BACK-0001",
+            [](PageContext context, Invoice stored) -> QCoro::Task<void> {
+                openInvoiceEditor(context, std::move(stored));
+                co_return;
+            }},
+        {"to invoice a work order", u"BACK-0002",
+            [invoicing](PageContext context, Invoice) -> QCoro::Task<void> {
+                Trip order;
+                order.tripNumber = u"202701-00042"_s;
+                order.customerName = u"Acme Returned Ltd"_s;
+                invoicing->openInvoiceEditor(context, order);
+                co_return;
+            }},
+        {"from the dashboard", u"BACK-0003",
+            [&runner](PageContext context, Invoice stored) -> QCoro::Task<void> {
+                HomeRecordSummary record;
+                record.recordType = HomeRecordType::invoice;
+                record.recordId = *stored.id;
+                record.recordNumber = stored.invoiceNumber;
+                co_await runner.openHomeRecord(record, context, nullptr);
+            }},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Invoice stored = seeded(QString::fromUtf16(c.number));
         testing::SignedInRouter signedIn(userId, u"/dashboard"_s);
         AppRouter& router = signedIn.router;
-        PageContext context = pageContext(&router);
-        openInvoiceEditor(context, stored, std::nullopt, {}, std::nullopt, c.afterSave);
-        ASSERT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
+        QCoro::Task<void> opening = c.open(pageContext(&router), stored);
+        ASSERT_TRUE(waitUntil([&] { return router.currentLocation() == QString::fromLatin1(invoiceEditorRoute); }))
+            << router.currentLocation().toStdString();
         InvoiceEditorPage* page = openThroughRoute(std::any_cast<InvoiceEditorRouteInputs>(router.current().state.extra));
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(waitUntil([&] { return ready(page); }));
         type(page, "invoiceClientNameField", u"Acme Returned Ltd"_s);
         pressSave(page);
         ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"saved successfully"_s); })) << host->currentText().toStdString();
-        if (c.backOnTheList) {
-            EXPECT_TRUE(waitUntil([&] { return router.currentLocation() == u"/dashboard"_s; })) << router.currentLocation().toStdString();
-        } else {
-            for (int i = 0; i < 5; ++i)
-                QCoreApplication::processEvents();
-            EXPECT_EQ(router.currentLocation(), QString::fromLatin1(invoiceEditorRoute));
-        }
+        EXPECT_TRUE(waitUntil([&] { return router.currentLocation() == u"/dashboard"_s; })) << router.currentLocation().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return opening.isReady(); })) << "the open ends once the editor has gone";
     }
 }
 

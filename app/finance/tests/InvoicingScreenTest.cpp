@@ -2186,6 +2186,49 @@ TEST_F(InvoicingScreenTest, ShiftRangesAndTheHeaderBoxSelectRows)
     EXPECT_TRUE(selection.ids().isEmpty());
 }
 
+// The left edge of what is drawn in `area` of `shot` over its ground (the colour just inside its
+// left edge), looked for across the area's middle; -1 when nothing is.
+int firstDrawnColumn(const QImage& shot, const QRect& area)
+{
+    for (int x = area.left() + 2; x < area.right() - 2; ++x)
+        for (int y = area.center().y() - 3; y <= area.center().y() + 3; ++y)
+            if (std::abs(shot.pixelColor(x, y).lightness() - shot.pixelColor(area.left() + 2, y).lightness()) > 40)
+                return x;
+    return -1;
+}
+
+// The header's box stands straight over the rows' tick boxes, at every zoom and in each theme:
+// the two boxes' left edges are drawn in the same column of pixels.
+TEST_F(InvoicingScreenTest, TheHeadersBoxStandsOverTheRowsBoxes)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    QHeaderView* header = table->horizontalHeader();
+    const auto edges = [&] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QImage shot = table->grab().toImage();
+        const QRect headerCell(header->mapTo(table, QPoint(header->sectionViewportPosition(0), 0)), QSize(header->sectionSize(0), header->height()));
+        const QRect rowCell = table->visualRect(table->model()->index(0, 0)).translated(table->viewport()->mapTo(table, QPoint(0, 0)));
+        return std::pair{firstDrawnColumn(shot, headerCell), firstDrawnColumn(shot, rowCell)};
+    };
+    for (const double zoom : {1.0, 0.6, 1.4}) {
+        SCOPED_TRACE(zoom);
+        settings.zoom().setZoom(zoom);
+        const auto [headerBox, rowBox] = edges();
+        ASSERT_GE(rowBox, 0) << "no row box drawn";
+        EXPECT_EQ(headerBox, rowBox) << "the header's box starts at " << headerBox << ", the rows' at " << rowBox;
+    }
+    settings.zoom().setZoom(1.0);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const auto [headerBox, rowBox] = edges();
+        EXPECT_EQ(headerBox, rowBox) << suffix.toStdString();
+        EXPECT_TRUE(table->grab(QRect(0, 0, 420, 200)).save(QDir(testing::screenshotDir()).filePath(u"invoice-table-select-all-"_s + suffix + u".png"_s)));
+    });
+}
+
 // The compact list's full-page states: their texts in both languages, the button only with an
 // action, which it runs; the error's own text as plain text.
 TEST(InvoiceListStateView, EachStateSaysWhatHappenedAndOffersItsWayOn)

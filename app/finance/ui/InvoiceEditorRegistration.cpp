@@ -7,7 +7,6 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
-#include "core/shell/PushAndWait.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceHomeEditors.h"
 #include "finance/api/FinanceProviders.h"
@@ -31,11 +30,11 @@ class EditorWorkOrderInvoicing : public WorkOrderInvoicing {
 public:
     void openInvoiceEditor(const PageContext& context, const Trip& workOrder) const override
     {
-        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder}, std::nullopt, InvoiceEditorReturn::stayOpen);
+        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
     }
     void openInvoiceEditorForWorkOrders(const PageContext& context, QList<Trip> drafts) const override
     {
-        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts), std::nullopt, InvoiceEditorReturn::stayOpen);
+        quorvane::openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts));
     }
     // The customer invoices that hold each work order, read again after any invoice change.
     QCoro::Task<QHash<QString, QString>> invoiceNumbersByWorkOrder(ProviderContainer& account) const override
@@ -90,8 +89,7 @@ public:
             throw StateError(QStringLiteral("This invoice no longer exists"));
         if (!router)
             co_return;
-        QCoro::Task<void> editing = pushAndWaitUntilClosed(*router, QString::fromLatin1(invoiceEditorRoute),
-            InvoiceEditorRouteInputs{std::move(invoice), std::nullopt, {}, std::nullopt});
+        QCoro::Task<void> editing = openInvoiceEditorUntilClosed(*router, std::move(*invoice));
         co_await std::move(editing);
     }
     QCoro::Task<void> newNote(const PageContext& context, QWidget* host) const override

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/PageContext.h"
+#include "core/shell/PushAndWait.h"
 #include "core/shell/ShellProviders.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/ExchangeRateService.h"
@@ -279,22 +280,36 @@ private:
     std::shared_ptr<QString> m_editorKey;
 };
 
+// The inputs told to go back once the user's Save has stored the invoice; the key is to name the
+// editor's page once it is pushed.
+std::shared_ptr<QString> goBackAfterSave(AppRouter& router, InvoiceEditorRouteInputs& inputs)
+{
+    auto editorKey = std::make_shared<QString>();
+    inputs.listener = std::make_shared<BackAfterSave>(&router, editorKey);
+    return editorKey;
+}
+
 } // namespace
 
 void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice, std::optional<PaymentType> paymentType,
-    QList<Trip> workOrders, std::optional<QByteArray> originalDocument, InvoiceEditorReturn afterSave)
+    QList<Trip> workOrders, std::optional<QByteArray> originalDocument)
 {
     if (!context.router)
         return;
     InvoiceEditorRouteInputs inputs{std::move(invoice), paymentType, std::move(workOrders), std::move(originalDocument)};
-    auto editorKey = std::make_shared<QString>();
-    if (afterSave == InvoiceEditorReturn::afterSave) {
-        // Back to the page below with the invoice saved, once the save has finished with the
-        // editor, and only while the editor is still the page shown.
-        inputs.listener = std::make_shared<BackAfterSave>(context.router, editorKey);
-    }
+    const std::shared_ptr<QString> editorKey = goBackAfterSave(*context.router, inputs);
     context.router->push(QString::fromLatin1(invoiceEditorRoute), std::move(inputs));
     *editorKey = context.router->current().state.pageKey;
+}
+
+QCoro::Task<void> openInvoiceEditorUntilClosed(AppRouter& router, Invoice invoice)
+{
+    InvoiceEditorRouteInputs inputs{std::move(invoice), std::nullopt, {}, std::nullopt};
+    const std::shared_ptr<QString> editorKey = goBackAfterSave(router, inputs);
+    QCoro::Task<void> editing = pushAndWaitUntilClosed(router, QString::fromLatin1(invoiceEditorRoute), std::move(inputs));
+    // The push is made before the wait's first pause: the editor is the current page now.
+    *editorKey = router.current().state.pageKey;
+    co_await std::move(editing);
 }
 
 } // namespace quorvane

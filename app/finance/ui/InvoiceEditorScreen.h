@@ -22,10 +22,13 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QWidget;
 
 namespace quorvane {
 
+class AppRouter;
 struct PageContext;
 
 class PrintService;
@@ -76,15 +79,15 @@ struct InvoiceEditorRouteInputs {
 InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs,
     QWidget* parent = nullptr);
 
-// What the editor does once the user's Save has stored the invoice: the invoice list's editor
-// goes back to the list; the one opened to invoice work orders stays open as the saved invoice's
-// edit form. Generate PDF and Email, which store the form first, keep either open.
-enum class InvoiceEditorReturn { afterSave, stayOpen };
-
 // Pushes the editor for a new invoice (none) or the given one, with the work orders and an
-// imported document; Close goes back.
+// imported document. Close goes back, and so does the user's Save once it has stored the invoice
+// (Generate PDF and Email, which store the form first, keep the editor open).
 void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice,
     std::optional<PaymentType> paymentType = std::nullopt, QList<Trip> workOrders = {},
-    std::optional<QByteArray> originalDocument = std::nullopt, InvoiceEditorReturn afterSave = InvoiceEditorReturn::afterSave);
+    std::optional<QByteArray> originalDocument = std::nullopt);
+
+// The editor pushed on `invoice` as openInvoiceEditor does, ending when the page below it is
+// shown again.
+QCoro::Task<void> openInvoiceEditorUntilClosed(AppRouter& router, Invoice invoice);
 
 } // namespace quorvane

@@ -97,6 +97,12 @@ void InvoicingScreen::makeTable(QWidget* page)
             inputs.ascending, false};
     };
     marks.scale = [model = m_tableModel] { return model->inputs().zoom; };
+    // The first section ticks every shown row: a box over the rows' boxes.
+    marks.checkBox = [model = m_tableModel](int section) -> std::optional<Qt::CheckState> {
+        if (section != 0)
+            return std::nullopt;
+        return invoiceHeaderCheckState(model->inputs().rows, model->inputs().selected);
+    };
     m_tableHeader = new TableHeaderView(std::move(marks), m_table);
     m_tableHeader->setSectionsClickable(true);
     m_tableHeader->setHighlightSections(false);

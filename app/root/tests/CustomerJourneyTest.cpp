@@ -52,14 +52,7 @@ TEST(CustomerJourney, ANewUsersCustomersInDepthThroughTheRealWindow)
 
 namespace {
 
-// Once the messages shown before have gone, as they would while the user reads them.
-void messagesRead()
-{
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const MessageHost* host = MessageHost::appHost();
-        return host && host->currentText().isEmpty() && host->queuedCount() == 0;
-    }, kSlow));
-}
+using quorvane::testing::messagesRead;
 
 // Waits until the window's message reads `text` (however briefly: one passes over a dialog's
 // closing).

@@ -60,7 +60,7 @@ struct Month {
 };
 
 // The work order `number`'s invoice, from its row's menu in the work-order list: saved under the
-// month's `n`th number; the editor stays open on the saved invoice.
+// month's `n`th number; the editor goes back to the list.
 QString invoiceTheWorkOrder(RealApp& app, const QString& number, int n)
 {
     app.click(QStringLiteral("Transport"));
@@ -77,7 +77,10 @@ QString invoiceTheWorkOrder(RealApp& app, const QString& number, int n)
     app.click(QStringLiteral("Save Invoice"));
     const QString invoice = numberOfTheMonth(n);
     expectMessage(app, QStringLiteral("Invoice %1 saved successfully\nLinked work orders marked as completed, with their stops: 1").arg(invoice));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    // Read, the message goes: it stood over the bottom of the list.
+    quorvane::testing::messagesRead();
     return invoice;
 }
 
@@ -137,11 +140,15 @@ void theMonth(RealApp& app, Month& month)
     app.screenshot(QStringLiteral("work-orders-saved"));
     month.paidInvoice = invoiceTheWorkOrder(app, month.balkanOnTheFirst, 1);
     ASSERT_FALSE(::testing::Test::HasFailure());
+    // Paid in full through its editor, opened again from the invoicing.
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    quorvane::testing::openFromTheInvoiceList(app, month.paidInvoice);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     payInFull(app, QStringLiteral("1200"), QStringLiteral("EUR 1,200.00"));
     closeTheInvoice(app);
     month.openInvoice = invoiceTheWorkOrder(app, month.transOnTheSecond, 2);
     ASSERT_FALSE(::testing::Test::HasFailure());
-    closeTheInvoice(app);
     enterTheWorkshopsBill(app);
 }
 
@@ -452,7 +459,8 @@ void theHomeDashboard(RealApp& app, const Month& month)
         {QStringLiteral("Work Order ") + month.transOnTheSecond});
     EXPECT_TRUE(app.shows(QStringLiteral("Work Order ") + month.balkanOnTheFirst)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Missing delivery paperwork · 2"))) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Open an invoice, note, or work order to find it here next time."))) << shown(app).toStdString();
+    // The paid invoice was opened from the invoicing to be paid: the one record opened so far.
+    expectShownAfter(app, QStringLiteral("Your recent records on this device"), {QStringLiteral("Invoice ") + month.paidInvoice});
     app.screenshot(QStringLiteral("home"));
     app.click(draft);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();

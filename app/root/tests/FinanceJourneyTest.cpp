@@ -137,20 +137,6 @@ void closeTheEditor(RealApp& app, const QString& cancel, const QString& title)
     ASSERT_TRUE(app.waitUntilGone(title, kSlow)) << shown(app).toStdString();
 }
 
-// Opens the list's row `number` in the editor.
-void openFromTheList(RealApp& app, const QString& number)
-{
-    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    app.doubleClickItem(number);
-    // A draft opens in the editor at once; a sent invoice in its detail first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Edit Invoice")) || app.find(QStringLiteral("Edit Invoice Details")); }, kSlow))
-        << shown(app).toStdString();
-    if (app.find(QStringLiteral("Edit Invoice Details")))
-        app.click(QStringLiteral("Edit Invoice Details"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
-}
-
 // A pro forma for one transport, entered by hand and saved under the month's first number; then
 // duplicated from the list, and the copy turned into the invoice under the month's next number.
 void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -176,7 +162,7 @@ void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& 
     app.screenshot(QStringLiteral("proforma-saved"));
 
     // Its PDF is a pro forma's.
-    openFromTheList(app, numberOfTheMonth(1));
+    quorvane::testing::openFromTheInvoiceList(app, numberOfTheMonth(1));
     const QString proformaText = generateThePdf(app, desktop, QStringLiteral("proforma-pdf"));
     expectInText(proformaText, {QStringLiteral("PROFORMA INVOICE"), QStringLiteral("Proforma Invoice No. ") + numberOfTheMonth(1),
         QStringLiteral("EUR 600.00")});
@@ -204,7 +190,7 @@ void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& 
     app.screenshot(QStringLiteral("proforma-duplicated"));
 
     // The copy opened, no longer a pro forma, sent under the month's next number.
-    openFromTheList(app, copy);
+    quorvane::testing::openFromTheInvoiceList(app, copy);
     switchProforma(app, false);
     auto* copyStatus = qobject_cast<QComboBox*>(app.find(QStringLiteral("Draft")));
     ASSERT_NE(copyStatus, nullptr) << shown(app).toStdString();
@@ -217,7 +203,7 @@ void aProFormaThenItsInvoice(RealApp& app, const quorvane::testing::UrlCapture& 
     // The invoice charges what the pro forma asked for; the pro forma charges nothing.
     expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("600.00 EUR"));
     app.screenshot(QStringLiteral("invoice-from-proforma-saved"));
-    openFromTheList(app, numberOfTheMonth(2));
+    quorvane::testing::openFromTheInvoiceList(app, numberOfTheMonth(2));
     const QString invoiceText = generateThePdf(app, desktop, QStringLiteral("invoice-from-proforma-pdf"));
     expectInText(invoiceText, {QStringLiteral("Invoice No. ") + numberOfTheMonth(2), QStringLiteral("EUR 600.00")});
     EXPECT_FALSE(invoiceText.contains(QStringLiteral("PROFORMA"))) << invoiceText.toStdString();
@@ -293,7 +279,7 @@ void anInvoiceInDollars(RealApp& app, const quorvane::testing::UrlCapture& deskt
     expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("1,737.86 EUR"));
     app.screenshot(QStringLiteral("invoice-in-dollars-saved"));
 
-    openFromTheList(app, numberOfTheMonth(3));
+    quorvane::testing::openFromTheInvoiceList(app, numberOfTheMonth(3));
     const QString text = generateThePdf(app, desktop, QStringLiteral("invoice-in-dollars-pdf"));
     expectInText(text, {QStringLiteral("Invoice No. ") + numberOfTheMonth(3), QStringLiteral("USD 1,250.40"),
         QStringLiteral("Amount in words: one thousand two hundred fifty dollars and forty cents")});
@@ -559,18 +545,16 @@ void oneInvoiceOfTwoWorkOrders(RealApp& app, const WorkOrdersToInvoice& orders)
     // 1,000 and 1,500 EUR, with 20 % VAT.
     EXPECT_TRUE(app.waitFor(QStringLiteral("EUR 3000.00"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoice-of-two-work-orders"));
-    // Saved, the editor stays as the invoice's edit form; the save completes the linked orders
+    // Saved, the editor goes back to the work-order list; the save completes the linked orders
     // once more (they are done already) and says so.
     app.click(QStringLiteral("Save Invoice"));
     expectMessage(app, QStringLiteral("Invoice %1 saved successfully\nLinked work orders marked as completed, with their stops: 2")
                            .arg(numberOfTheMonth(kInvoiceOfTheWorkOrders)));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("invoice-of-two-work-orders-saved"));
-    closeTheEditor(app, QStringLiteral("Cancel"), QStringLiteral("Edit Invoice"));
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
 
     // Back on the list, each marked with the invoice it is on.
     ASSERT_TRUE(app.waitFor(orders.first, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("invoice-of-two-work-orders-saved"));
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("work-orders-invoiced"));
     for (const QString& number : {orders.first, orders.second})
@@ -596,7 +580,7 @@ void theInvoiceOfTwoWorkOrders(RealApp& app, const quorvane::testing::UrlCapture
 {
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
-    openFromTheList(app, numberOfTheMonth(kInvoiceOfTheWorkOrders));
+    quorvane::testing::openFromTheInvoiceList(app, numberOfTheMonth(kInvoiceOfTheWorkOrders));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (2)"), kSlow)) << shown(app).toStdString();
     for (const QString& number : {orders.first, orders.second})

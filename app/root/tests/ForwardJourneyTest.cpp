@@ -50,15 +50,7 @@ TEST(ForwardJourney, AWorkOrderForwardedToACarrierThroughTheRealWindow)
 
 namespace {
 
-// Once the message shown before has gone, as it would while the user reads it: it stands over the
-// bottom of the window, where the lists of what to choose open.
-void messagesRead()
-{
-    ASSERT_TRUE(QTest::qWaitFor([] {
-        const quorvane::MessageHost* host = quorvane::MessageHost::appHost();
-        return host && host->currentText().isEmpty() && host->queuedCount() == 0;
-    }, kSlow));
-}
+using quorvane::testing::messagesRead;
 
 // The scroll areas whose content is wider than they show, with no scroll bar to reach the rest:
 // what stands past their right edge is cut for the user.

@@ -879,6 +879,12 @@ void hover(RealApp& app, QWidget* widget, QPoint at)
     app.scrollIntoView(widget, QRect(at - QPoint(4, 4), QSize(8, 8)));
     QWidget* top = widget->window();
     ASSERT_NE(top->windowHandle(), nullptr);
+    // Tooltips show in the active window only. Xvfb runs no window manager: a closed dialog (the
+    // progress of a save) leaves no window active, where a desktop's gives the window back.
+    if (!top->isActiveWindow()) {
+        top->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    }
     const QPoint inTop = widget->mapTo(top, at);
     // From beside the point onto it: a move within the widget, as a hand's last stretch.
     QTest::mouseMove(top->windowHandle(), inTop - QPoint(6, 0));
@@ -908,6 +914,42 @@ void openTheAttachDialog(RealApp& app, const QString& number)
         const QWidget* modal = QApplication::activeModalWidget();
         return modal && modal->objectName() == QLatin1String("workOrderAttachDialog");
     }, kSlow)) << shown(app).toStdString();
+}
+
+void messagesRead()
+{
+    ASSERT_TRUE(QTest::qWaitFor([] {
+        const MessageHost* host = MessageHost::appHost();
+        return host && host->currentText().isEmpty() && host->queuedCount() == 0;
+    }, kSlow)) << (MessageHost::appHost() ? MessageHost::appHost()->currentText().toStdString() : std::string());
+}
+
+QString saveTheInvoiceAndGoBack(RealApp& app, const QString& title)
+{
+    static const QRegularExpression saved(QStringLiteral("^Invoice (\\S+) saved successfully"));
+    app.click(QStringLiteral("Save Invoice"));
+    QString number;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const MessageHost* host = MessageHost::appHost();
+        const QRegularExpressionMatch m = host ? saved.match(host->currentText()) : QRegularExpressionMatch();
+        number = m.hasMatch() ? m.captured(1) : QString();
+        return !number.isEmpty();
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitUntilGone(title, kSlow)) << shown(app).toStdString();
+    return number;
+}
+
+void openFromTheInvoiceList(RealApp& app, const QString& number)
+{
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.doubleClickItem(number);
+    // A draft opens in the editor at once; a sent invoice in its detail first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Edit Invoice")) || app.find(QStringLiteral("Edit Invoice Details")); }, kSlow))
+        << shown(app).toStdString();
+    if (app.find(QStringLiteral("Edit Invoice Details")))
+        app.click(QStringLiteral("Edit Invoice Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
 }
 
 } // namespace quorvane::testing

@@ -357,4 +357,17 @@ QString shownStartingWith(const RealApp& app, const QString& prefix);
 // in the dialog that takes the files.
 void openTheAttachDialog(RealApp& app, const QString& number);
 
+// Once the messages shown before have gone, as they would while the user reads them: they stand
+// over the bottom of the window.
+void messagesRead();
+
+// Save Invoice in an editor titled `title` that was opened over another page (a work order's
+// list or detail, the dashboard): ends back on that page once the editor has gone; the invoice's
+// number, as the saved message tells it.
+QString saveTheInvoiceAndGoBack(RealApp& app, const QString& title);
+
+// The shown invoice list's row `number` opened in the editor (a sent invoice through its detail's
+// Edit Invoice Details): ends once the editor shows, prepared.
+void openFromTheInvoiceList(RealApp& app, const QString& number);
+
 } // namespace quorvane::testing

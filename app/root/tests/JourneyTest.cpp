@@ -781,18 +781,17 @@ void invoiceTheWorkOrder(RealApp& app, const quorvane::testing::UrlCapture& desk
     const QString unitBefore = unit->currentText();
     app.turnWheelOver(unit, 3);
     EXPECT_EQ(unit->currentText(), unitBefore);
-    app.click(QStringLiteral("Save Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    // The number the save gave it, in its field.
-    QString invoiceNumber;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* field = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Invoice Number")));
-        invoiceNumber = field ? field->text() : QString();
-        return !invoiceNumber.isEmpty();
-    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // Saved under the number the save gave it, the editor goes back to the work order's detail.
+    const QString invoiceNumber = quorvane::testing::saveTheInvoiceAndGoBack(app, QStringLiteral("Create Debit Invoice"));
+    ASSERT_FALSE(invoiceNumber.isEmpty());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("invoice-saved"));
 
-    // Its PDF, generated, stored and opened.
+    // Its PDF, generated from its editor (opened again from the invoicing), stored and opened.
+    app.click(QStringLiteral("Dashboard"));
+    app.click(QStringLiteral("Invoicing"));
+    quorvane::testing::openFromTheInvoiceList(app, invoiceNumber);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     qsizetype seen = desktop.opened.size();
     app.click(QStringLiteral("Generate & Save as PDF"));
     // The customer has no address or VAT number: the user is told, and generates it anyway.
@@ -1031,8 +1030,9 @@ void bulgarianDarkAndNarrow(RealApp& app, const QString& number)
     }
 }
 
-// The second work order invoiced from its editor, in Bulgarian: the invoice saved and closed, the
-// editor's "Generate PDF" saves the work order and opens its PDF at the first click.
+// The second work order invoiced from its editor, in Bulgarian: the invoice saved, its editor
+// closes back to the work order's, whose "Generate PDF" saves the work order and opens its PDF at
+// the first click.
 void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
 {
     app.click(QStringLiteral("Транспорт"));
@@ -1048,10 +1048,7 @@ void invoiceFromTheEditorThenItsPdf(RealApp& app, const quorvane::testing::UrlCa
     ASSERT_TRUE(app.waitFor(QStringLiteral("Свързани заявки (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("invoice-from-the-editor-bg-dark"));
     app.click(QStringLiteral("Запази фактура"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Редактирай фактура"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("invoice-from-the-editor-saved-bg-dark"));
-    app.click(QStringLiteral("Отказ"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай фактура"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Свързани заявки (1)"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Редактирай заявка"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("editor-after-invoicing-bg-dark"));
 

@@ -417,16 +417,10 @@ void baumitStatement(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     app.clickNear(QStringLiteral("Edit"), QStringLiteral("Invoice"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Save Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-    QString invoiceNumber;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        auto* field = qobject_cast<QLineEdit*>(app.field(QStringLiteral("Invoice Number")));
-        invoiceNumber = field ? field->text() : QString();
-        return !invoiceNumber.isEmpty();
-    }, kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Cancel"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    // Saved, the editor goes back to the work order's detail.
+    const QString invoiceNumber = quorvane::testing::saveTheInvoiceAndGoBack(app, QStringLiteral("Create Debit Invoice"));
+    ASSERT_FALSE(invoiceNumber.isEmpty());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
 
     openTheInvoiceList(app);
     app.click(QStringLiteral("Baumit Excel"));

@@ -375,8 +375,15 @@ void companyOnTheInvoice(RealApp& app, const quorvane::testing::UrlCapture& desk
     app.clickNear(QStringLiteral("Edit"), QStringLiteral("Invoice"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoice-editor"));
-    app.click(QStringLiteral("Save Invoice"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    // Saved, the editor goes back to the work order's detail; the invoice's PDF is made from its
+    // editor, opened again from the invoicing.
+    const QString invoiceNumber = quorvane::testing::saveTheInvoiceAndGoBack(app, QStringLiteral("Create Debit Invoice"));
+    ASSERT_FALSE(invoiceNumber.isEmpty());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    quorvane::testing::openFromTheInvoiceList(app, invoiceNumber);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     qsizetype seen = desktop.opened.size();
     app.click(QStringLiteral("Generate & Save as PDF"));
     const auto asked = [&] { return app.find(QStringLiteral("Generate anyway")) || desktop.opened.size() > seen; };

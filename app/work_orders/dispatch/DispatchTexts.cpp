@@ -6,7 +6,9 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/CommonTexts.h"
 #include "core/util/SofiaTime.h"
+#include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/editor/WorkOrderSave.h"
+#include "work_orders/views/WorkOrderSharedTexts.h"
 
 #include <QLocale>
 
@@ -56,6 +58,15 @@ QString dispatchTimeText(const AppStrings& strings, Instant instant)
 {
     const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;
     return localeOf(strings).toString(wall.toDateTime().time(), u"HH:mm"_qs);
+}
+
+QString dispatchUnloadingText(const AppStrings& strings, const DispatchBooking& booking)
+{
+    // The end is that stop's day at midnight unless an estimated completion gives it a time.
+    const TripActivity* last = dispatchBookingLastStop(booking.trip);
+    if (last && last->timeType == TimeType::none && !last->slotEndTime && booking.end == last->dateTime)
+        return strings(workOrderSharedTexts::unloading);
+    return strings(dispatchTexts::unloadAt) + dispatchTimeText(strings, booking.end);
 }
 
 QString dispatchBookingDateRange(const AppStrings& strings, const DispatchBooking& booking)

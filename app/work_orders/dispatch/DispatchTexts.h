@@ -40,6 +40,9 @@ QString dispatchRangeLabel(const AppStrings& strings, const DispatchBoardView& v
 QString dispatchDayText(const AppStrings& strings, QDate day, const QString& pattern);
 // The Sofia wall-clock time of an instant, 24-hour hours and minutes.
 QString dispatchTimeText(const AppStrings& strings, Instant instant);
+// What an unloading chip says under the number: "Unload at " and the end's time, or "Unloading"
+// when the booking ends on a final stop booked for its day alone, which has no time to tell.
+QString dispatchUnloadingText(const AppStrings& strings, const DispatchBooking& booking);
 // The route label with its two codes shown as texts.
 QString dispatchRouteText(const AppStrings& strings, const QString& routeLabel);
 // The customer, else the supplier, else the contractor name, else "Unknown Shipper".

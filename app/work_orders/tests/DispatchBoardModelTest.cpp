@@ -548,6 +548,42 @@ TEST(DispatchTexts, CardAndPluralTexts)
     EXPECT_EQ(dispatchConflictText(en, u"WO-1"_qs, u"CB 1"_qs), u"WO-1 overlaps another booking for CB 1. Assign it anyway?"_qs);
 }
 
+// An unloading chip tells the time the work order ends, in either language; a final unloading
+// booked for its day alone has no time, and the chip says only that the order unloads that day.
+TEST(DispatchTexts, TheUnloadingChipTellsATimeOnlyWhenOneIsBooked)
+{
+    using T = TripActivityType;
+    const struct {
+        const char* what;
+        TimeType unloading;
+        std::optional<const char*> slotEnd;
+        std::optional<const char*> estimatedCompletion;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {
+        {"a fixed time", TimeType::fixed, std::nullopt, std::nullopt, "Unload at 10:30", "Разтоварване в 10:30"},
+        {"a deadline", TimeType::deadline, std::nullopt, std::nullopt, "Unload at 10:30", "Разтоварване в 10:30"},
+        {"a window, by its end", TimeType::slot, "2026-12-16T15:00:00", std::nullopt, "Unload at 15:00", "Разтоварване в 15:00"},
+        {"the day alone", TimeType::none, std::nullopt, std::nullopt, "Unloading", "Разтоварване"},
+        {"the day alone, completion estimated", TimeType::none, std::nullopt, "2026-12-16T12:45:00Z", "Unload at 14:45",
+            "Разтоварване в 14:45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TripActivity unload = boardStop(T::unloading, c.unloading == TimeType::none ? "2026-12-16T00:00:00" : "2026-12-16T10:30:00",
+            "4000 Plovdiv");
+        unload.timeType = c.unloading;
+        if (c.slotEnd)
+            unload.slotEndTime = boardWall(*c.slotEnd);
+        Trip trip = boardTrip("u", {boardStop(T::loading, "2026-12-14T08:00:00"), unload});
+        if (c.estimatedCompletion)
+            trip.estimatedCompletion = utc(*c.estimatedCompletion);
+        const DispatchBooking booking = dispatchBookingOf(trip);
+        EXPECT_EQ(dispatchUnloadingText(AppStrings::english(), booking), QString::fromUtf8(c.english));
+        EXPECT_EQ(dispatchUnloadingText(AppStrings::bulgarian(), booking), QString::fromUtf8(c.bulgarian));
+    }
+}
+
 TEST(DispatchAssignment, DropAcceptance)
 {
     using T = TripActivityType;

@@ -196,5 +196,62 @@ TEST(WorkOrderInvoiceBadge, TheTablesChipTellsItsInvoiceWhereverItIsDrawn)
     QToolTip::hideText();
 }
 
+// At the column's width as the table opens, a number of the company's form stands whole beside
+// its invoice mark: its drawn ink spans the number's full advance, not an elided "202701-…". The
+// picture shows the row in both languages' fonts.
+TEST(WorkOrderInvoiceBadge, TheMarkedNumberStandsWholeInTheColumnAsItOpens)
+{
+    ensureFonts();
+    auto window = makeWindow(QSize(900, 300));
+    auto* table = new WorkOrderDataTable(nullptr, {}, window.get());
+    table->resize(window->size());
+    window->show();
+    TripTableRow row;
+    row.id = u"wo-1"_s;
+    row.tripNumber = u"202701-00008"_s;
+    row.status = u"completed"_s;
+    TripTableRow forwarded = row;
+    forwarded.id = u"wo-2"_s;
+    forwarded.isForwarder = true;
+    table->setRows({row, forwarded}, 2);
+    table->setInvoiceNumbers({{u"wo-1"_s, u"INV-7"_s}, {u"wo-2"_s, u"INV-8"_s}});
+    QTableView* view = table->table()->view();
+    QCoreApplication::processEvents();
+    QFont number = view->font();
+    number.setPixelSize(13);
+    number.setWeight(QFont::DemiBold);
+    const QRect whole = QFontMetrics(number).boundingRect(row.tripNumber);
+    const QImage shot = view->viewport()->grab().toImage();
+    const QColor fill = themeOf(view).scheme.primaryContainer;
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r == 0 ? "own order" : "forwarded order");
+        const QRect cell = view->visualRect(view->model()->index(r, 1));
+        ASSERT_FALSE(cell.isEmpty());
+        int chipLeft = cell.right();
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            if (shot.pixelColor(x, cell.center().y()) == fill) {
+                chipLeft = x;
+                break;
+            }
+        ASSERT_LT(chipLeft, cell.right()) << "no chip drawn in the number cell";
+        // The number's ink: the darkest pixels of the cell left of the chip, on the number's line.
+        const int ground = shot.pixelColor(cell.left() + 2, cell.top() + 2).lightness();
+        int left = -1;
+        int right = -1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < chipLeft; ++x)
+                if (ground - shot.pixelColor(x, y).lightness() > 120) {
+                    left = left < 0 ? x : std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(left, 0) << "no number drawn";
+        EXPECT_GE(right - left + 1, whole.width() - 2) << "the number is cut: " << right - left + 1 << " of " << whole.width() << " px";
+    }
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->viewport()->grab().save(QDir(screenshotDir()).filePath(u"work-order-marked-number-%1.png"_s.arg(suffix))));
+    });
+}
+
 } // namespace
 } // namespace quorvane::testing

@@ -39,7 +39,8 @@ TEST(WorkOrderTableCells, ColumnsInOrderWithHeadingsWidthsAndAlignment)
     EXPECT_EQ(columns[3].heading.english(), u"Carrier"_qs);
     EXPECT_EQ(columns[11].heading.english(), u"Supplier price"_qs);
     EXPECT_EQ(columns[11].heading.bulgarian(), u"Цена на доставчика"_qs);
-    EXPECT_EQ(columns[0].width, 130);
+    // Wide enough for a number of the company's form beside its invoice mark.
+    EXPECT_EQ(columns[0].width, 170);
     EXPECT_EQ(columns[6].width, 200);
     EXPECT_EQ(columns[10].width, 90);
     for (const WorkOrderTableColumnSpec& column : columns)

@@ -18,7 +18,7 @@ constexpr TextPair invoiceSupplier{"Invoice Supplier", "Фактурирай д�
 const QList<WorkOrderTableColumnSpec>& workOrderTableColumnSpecs()
 {
     static const QList<WorkOrderTableColumnSpec> columns{
-        {u"tripNumber"_s, {"WO #", "Заявка №"}, 130, false},
+        {u"tripNumber"_s, {"WO #", "Заявка №"}, 170, false},
         {u"status"_s, {"Status", "Статус"}, 170, false},
         {u"supplier"_s, {"Supplier", "Доставчик"}, 150, false},
         {u"customer"_s, {"Carrier", "Превозвач"}, 150, false},

@@ -369,8 +369,7 @@ DispatchUnloadingChip::DispatchUnloadingChip(DispatchBoardContextPtr context, Di
 QStringList DispatchUnloadingChip::texts() const
 {
     const AppStrings& strings = AppStrings::of(this);
-    return {m_booking.trip.tripNumber,
-        strings(dispatchTexts::unloadAt) + dispatchTimeText(strings, m_booking.end)};
+    return {m_booking.trip.tripNumber, dispatchUnloadingText(strings, m_booking)};
 }
 
 QFont DispatchUnloadingChip::numberFont() const
