@@ -778,7 +778,7 @@ void GpsDashboardScreen::selectVehicle(const QString& key)
 
 void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
-    if (!m_selection.tapSelects(key)) {
+    if (!m_selection.tapped(key)) {
         // Tapped again: bring it into view again.
         m_map->zoomToVehicle(key, selectedFocusOffset());
         return;
