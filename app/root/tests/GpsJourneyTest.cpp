@@ -1,0 +1,306 @@
+// A dispatcher's day on the GPS dashboard through the real window, as a person does it: only
+// clicks on what is shown and typed keys. The live data is the GPS providers' fakes': the header's
+// live status paused, resumed and refreshed, a second provider's account added from the accounts
+// dialog, the vehicle list searched, the map's markers, the selected truck's panel with its linked
+// truck, a route planned from it, the truck moving and the panel following it, a vehicle that has
+// not reported for long. Each step checks what the user sees and leaves a picture in
+// <build>/screenshots/gps/.
+#include "BulgarianWalk.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/TestSupport.h"
+
+#include "core/tests/ui/OutsideScopeReads.h"
+#include "core/ui/TileMapWidget.h"
+#include "gps/dashboard/LiveFleetMapView.h"
+#include "root/MainWindow.h"
+#include "testing/fakes/AdvanceGpsFake.h"
+#include "testing/fakes/RangeGpsFake.h"
+#include "testing/fakes/RoutingFakeSupport.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace quorvane;
+using quorvane::testing::kSlow;
+using quorvane::testing::RealApp;
+using quorvane::testing::shown;
+
+namespace {
+
+void walk(RealApp& app);
+
+} // namespace
+
+TEST(GpsJourney, ADispatchersDayOnTheGpsDashboard)
+{
+    // The first failed check ends the walk: every later step stands on the ones before it.
+    GTEST_FLAG_SET(throw_on_failure, true);
+    quorvane::testing::OutsideScopeReads outsideScopeReads;
+    RealApp app(QStringLiteral("gps"));
+    quorvane::testing::walkThrough(app, [&] { walk(app); });
+    quorvane::testing::expectTheWalksEnd(outsideScopeReads);
+}
+
+namespace {
+
+using quorvane::testing::kSofiaLat;
+using quorvane::testing::kSofiaLng;
+using quorvane::testing::shownStartingWith;
+constexpr double kPlovdivLat = 42.1354;
+constexpr double kPlovdivLng = 24.7453;
+
+// An amount as the planner shows it ("EUR 26.54"); none without one.
+std::optional<double> euros(const QString& text)
+{
+    if (!text.startsWith(QStringLiteral("EUR ")))
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.mid(4).remove(u',').toDouble(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+// The header's live status chip, null while none shows.
+QToolButton* liveStatus(const RealApp& app)
+{
+    for (auto* chip : app.window().findChildren<QToolButton*>(QStringLiteral("gpsLiveStatus")))
+        if (chip->isVisible())
+            return chip;
+    return nullptr;
+}
+
+QString liveStatusText(const RealApp& app)
+{
+    QToolButton* chip = liveStatus(app);
+    return chip ? chip->text() : QString();
+}
+
+// The vehicles the live map shows, by the name its marker gives on hover.
+QStringList markersOnTheMap(const RealApp& app)
+{
+    QStringList names;
+    for (auto* view : app.window().findChildren<LiveFleetMapView*>())
+        if (view->isVisible())
+            for (const MapMarker& marker : view->map()->markers())
+                if (marker.id.startsWith(QStringLiteral("vehicle:")))
+                    names.append(marker.tooltip);
+    names.sort();
+    return names;
+}
+
+// The header of the live map: the title, the one account's chip and the live status, its tooltip
+// the status line with the age of the last update.
+void theHeader(RealApp& app)
+{
+    quorvane::testing::wideLiveMap(app);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("GPS Dashboard"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveStatusText(app) == QStringLiteral("Live"); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.find(QStringLiteral("Main fleet"))) << shown(app).toStdString();
+    const QString tip = liveStatus(app)->toolTip();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Live · ")) && tip.endsWith(QStringLiteral("s ago"))) << tip.toStdString();
+    app.screenshot(QStringLiteral("header"));
+}
+
+// Pause live updates from the status menu: the chip says Paused; Refresh now still reads the
+// provider once; Resume brings the periodic reads back.
+void pausedAndResumed(RealApp& app)
+{
+    const QString user = QString::fromLatin1(quorvane::testing::RangeGpsFake::kUser);
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Pause live updates"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveStatusText(app) == QStringLiteral("Paused"); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(liveStatus(app)->toolTip().startsWith(QStringLiteral("Paused · "))) << liveStatus(app)->toolTip().toStdString();
+    app.screenshot(QStringLiteral("paused"));
+
+    const qsizetype before = app.fakes().rangeGps().positionRequestsOf(user).size();
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Refresh now"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.fakes().rangeGps().positionRequestsOf(user).size() > before; }, kSlow));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    EXPECT_EQ(liveStatusText(app), QStringLiteral("Paused"));
+
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Resume live updates"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveStatusText(app) == QStringLiteral("Live"); }, kSlow)) << shown(app).toStdString();
+    const qsizetype resumed = app.fakes().rangeGps().positionRequestsOf(user).size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.fakes().rangeGps().positionRequestsOf(user).size() > resumed; }, kSlow))
+        << "no live read after resuming";
+    app.screenshot(QStringLiteral("resumed"));
+}
+
+// The AdvanceGPS account added from the accounts dialog: the chip counts one more account, and the
+// list its two vehicles. Its CA1111AA reports from Sofia now; its other vehicle last reported on New
+// Year's Day of 2025.
+void aSecondAccount(RealApp& app)
+{
+    app.fakes().advanceGps().setVehicleReport(QStringLiteral("V-1"), 42.6505, 23.3795, QDateTime::currentSecsSinceEpoch());
+    app.click(QStringLiteral("Main fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("GPS accounts"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("RangeGPS • fleet-range"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("accounts"));
+    app.click(QStringLiteral("Add GPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add a GPS connection"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("AdvanceGPS"));
+    app.fill(QStringLiteral("Username"), QString::fromLatin1(quorvane::testing::AdvanceGpsFake::kUser));
+    app.fill(QStringLiteral("Password"), QString::fromLatin1(quorvane::testing::AdvanceGpsFake::kPassword));
+    app.fill(QStringLiteral("Name (optional)"), QStringLiteral("Depot"));
+    app.screenshot(QStringLiteral("add-connection"));
+    app.click(QStringLiteral("Connect AdvanceGPS"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add a GPS connection"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("+1"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 vehicles"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("two-accounts"));
+}
+
+// The search over the vehicle list: the plates typed keep their vehicles; cleared, all four show.
+void theListSearched(RealApp& app)
+{
+    app.fill(QStringLiteral("Search vehicles..."), QStringLiteral("CA1"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle 1003"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("CA1234AB")) && app.shows(QStringLiteral("CA1111AA"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("searched"));
+    app.fill(QStringLiteral("Search vehicles..."), QString());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle 1003"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(markersOnTheMap(app), (QStringList{QStringLiteral("CA1111AA"), QStringLiteral("CA1234AB"), QStringLiteral("CB 2222, BB"),
+                                        QStringLiteral("Vehicle 1003")}));
+}
+
+// The truck selected in the list: its panel shows it driving at the provider's speed, its linked
+// fleet truck and where it is.
+void theTrucksPanel(RealApp& app)
+{
+    app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Share Location"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Iveco · Daily"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Driving · 63"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Near Sofia, BG"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("truck-panel"));
+}
+
+// A route planned from the truck to Plovdiv: the distance and the tolls are the routing
+// provider's.
+void aRoutePlanned(RealApp& app)
+{
+    app.click(QStringLiteral("Plan Route"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Truck current location"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("planner"));
+    app.fill(QStringLiteral("To"), QStringLiteral("Plovdiv"));
+    app.clickItem(QStringLiteral("Plovdiv, Bulgaria"));
+    app.click(QStringLiteral("Calculate"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total Distance"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("route-planned"));
+
+    // The fake drives straight from the truck to Plovdiv's centre at 80 km/h and asks 0.20 EUR a
+    // kilometre of toll.
+    using quorvane::testing::shownAfter;
+    const double km = quorvane::testing::lineLengthMetres(quorvane::testing::densifiedLine({{kSofiaLat, kSofiaLng}, {kPlovdivLat, kPlovdivLng}})) / 1000;
+    EXPECT_EQ(shownAfter(app, QStringLiteral("Total Distance")), QString::number(km, 'f', 1) + QStringLiteral(" km")) << shown(app).toStdString();
+    const qint64 minutes = (std::llround(km / 80 * 3600) + 59) / 60;
+    EXPECT_EQ(shownAfter(app, QStringLiteral("Duration")),
+        QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60)) << shown(app).toStdString();
+    const std::optional<double> toll = euros(shownAfter(app, QStringLiteral("Total toll")));
+    ASSERT_TRUE(toll) << shown(app).toStdString();
+    EXPECT_NEAR(*toll, km * 0.20, 0.011) << shown(app).toStdString();
+    // The fuel: the route's litres at the consumption and price the note names.
+    static const QRegularExpression note(QStringLiteral("^≈ ([\\d.]+) L at ([\\d.]+) L/100 km and EUR ([\\d.]+)/L\\. "));
+    const QRegularExpressionMatch fuelNote = note.match(shownStartingWith(app, QStringLiteral("≈ ")));
+    ASSERT_TRUE(fuelNote.hasMatch()) << shown(app).toStdString();
+    const double consumption = fuelNote.captured(2).toDouble();
+    const double price = fuelNote.captured(3).toDouble();
+    EXPECT_EQ(fuelNote.captured(1), QString::number(km * consumption / 100, 'f', 1));
+    const std::optional<double> fuel = euros(shownAfter(app, QStringLiteral("Estimated fuel")));
+    ASSERT_TRUE(fuel) << shown(app).toStdString();
+    EXPECT_NEAR(*fuel, km * consumption / 100 * price, 0.006) << shown(app).toStdString();
+    const std::optional<double> both = euros(shownAfter(app, QStringLiteral("Tolls + fuel (estimate)")));
+    ASSERT_TRUE(both) << shown(app).toStdString();
+    EXPECT_NEAR(*both, *toll + *fuel, 0.006) << shown(app).toStdString();
+}
+
+// The truck drives on towards Plovdiv: the panel and its marker follow it.
+void theTruckMoves(RealApp& app)
+{
+    quorvane::testing::truckAt(app, kPlovdivLat, kPlovdivLng);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Near Plovdiv, BG"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("truck-moved"));
+}
+
+// The vehicle that last reported on New Year's Day of 2025, selected: its panel, without the
+// route planned from the truck; its details tell how long ago it reported.
+void theSilentVehicle(RealApp& app)
+{
+    app.click(QStringLiteral("CB 2222, BB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Address: Near Varna, BG"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    EXPECT_TRUE(app.shows(QStringLiteral("No Fleet truck is linked to this GPS vehicle yet."))) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Total Distance"))) << "the truck's route in another vehicle's panel: " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("silent-vehicle"));
+    // The panel's own More (the header has one too).
+    QWidget* more = nullptr;
+    for (auto* button : app.window().findChildren<QAbstractButton*>(QStringLiteral("gps-inspector-more")))
+        if (button->isVisible())
+            more = button;
+    ASSERT_NE(more, nullptr) << shown(app).toStdString();
+    app.clickMenuEntry(more, QStringLiteral("Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    const qint64 days = (QDateTime::currentSecsSinceEpoch() - 1735689600) / 86400;
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Last Update")), QString::number(days) + QStringLiteral("d ago"))
+        << shown(app).toStdString();
+    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Speed")), QStringLiteral("54 km/h")) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("silent-vehicle-details"));
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
+}
+
+// From the truck's panel to its page in the fleet, and back on the map to its day in the history.
+void theTrucksLinks(RealApp& app)
+{
+    app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Iveco · Daily"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Iveco · Daily"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Linked GPS vehicle"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.find(QStringLiteral("CA 1234 AB")) && app.find(QStringLiteral("Iveco · Daily · 2021 · Truck"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("RangeGPS • Main fleet"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("truck-page"));
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Share Location"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("History"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("History View"), kSlow)) << shown(app).toStdString();
+    // The history opens on the truck the panel showed.
+    EXPECT_TRUE(app.find(QStringLiteral("CA1234AB"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("truck-history"));
+}
+
+void walk(RealApp& app)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
+    quorvane::testing::truckAt(app, kSofiaLat, kSofiaLng);
+    quorvane::testing::connectGps(app);
+    theHeader(app);
+    pausedAndResumed(app);
+    aSecondAccount(app);
+    theListSearched(app);
+    theTrucksPanel(app);
+    aRoutePlanned(app);
+    theTruckMoves(app);
+    theSilentVehicle(app);
+    theTrucksLinks(app);
+}
+
+} // namespace
