@@ -285,6 +285,74 @@ void theTrucksLinks(RealApp& app)
     app.screenshot(QStringLiteral("truck-history"));
 }
 
+// The shown widget `name` of kind `Widget`; null while none shows.
+template <typename Widget>
+Widget* shownNamed(const RealApp& app, const QString& name)
+{
+    for (auto* widget : app.window().findChildren<Widget*>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// Bulgarian in the settings, the window at its least width: the narrow header counts the two
+// accounts on an icon, whose dialog lists them; Depot disabled there leaves its vehicles off the
+// list until it is enabled again.
+void theAccountsInBulgarian(RealApp& app)
+{
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveStatusText(app) == QStringLiteral("На живо"); }, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    EXPECT_FALSE(app.find(QStringLiteral("GPS табло"))) << "no title in the narrow header";
+    QToolButton* accounts = shownNamed<QToolButton>(app, QStringLiteral("gps-manage-connections"));
+    ASSERT_NE(accounts, nullptr) << shown(app).toStdString();
+    EXPECT_EQ(accounts->text(), QStringLiteral("2"));
+    EXPECT_EQ(accounts->toolTip(), QStringLiteral("GPS акаунти"));
+    app.screenshot(QStringLiteral("dashboard-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+
+    app.click(accounts);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("AdvanceGPS • fleet-advance"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("RangeGPS • fleet-range"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("accounts-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    app.clickNear(QStringLiteral("AdvanceGPS • fleet-advance"), QStringLiteral("Деактивирай"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Неактивен"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.findNear(QStringLiteral("AdvanceGPS • fleet-advance"), QStringLiteral("Активирай"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("depot-disabled-bg"));
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("AdvanceGPS • fleet-advance"), kSlow)) << shown(app).toStdString();
+    app.clickItem(QStringLiteral("Превозни средства"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 превозни средства"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("CA1111AA"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("depot-off-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+
+    app.click(accounts);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("AdvanceGPS • fleet-advance"), kSlow)) << shown(app).toStdString();
+    app.clickNear(QStringLiteral("AdvanceGPS • fleet-advance"), QStringLiteral("Активирай"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Неактивен"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Затвори"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("4 превозни средства"), kSlow)) << shown(app).toStdString();
+}
+
+// The live status paused and resumed from its Bulgarian menu; the truck's details in the narrow
+// list.
+void theTruckInBulgarian(RealApp& app)
+{
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Пауза на живите данни"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveStatusText(app) == QStringLiteral("На пауза"); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(liveStatus(app)->toolTip().startsWith(QStringLiteral("На пауза · преди "))) << liveStatus(app)->toolTip().toStdString();
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Продължи живите данни"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return liveStatusText(app) == QStringLiteral("На живо"); }, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Обратно към всички превозни средства"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("truck-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+}
+
 void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
@@ -301,6 +369,8 @@ void walk(RealApp& app)
     theTruckMoves(app);
     theSilentVehicle(app);
     theTrucksLinks(app);
+    theAccountsInBulgarian(app);
+    theTruckInBulgarian(app);
 }
 
 } // namespace
