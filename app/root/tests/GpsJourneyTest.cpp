@@ -227,13 +227,75 @@ void aRoutePlanned(RealApp& app)
     EXPECT_NEAR(*both, *toll + *fuel, 0.006) << shown(app).toStdString();
 }
 
+// Where the map draws the marker of the vehicle `name`; none while it shows none.
+std::optional<webMercator::GeoPoint> markerOf(const RealApp& app, const QString& name)
+{
+    for (auto* view : app.window().findChildren<LiveFleetMapView*>())
+        if (view->isVisible())
+            for (const MapMarker& marker : view->map()->markers())
+                if (marker.id.startsWith(QStringLiteral("vehicle:")) && marker.tooltip == name)
+                    return marker.position;
+    return std::nullopt;
+}
+
+bool markerAt(const RealApp& app, const QString& name, double lat, double lng)
+{
+    const std::optional<webMercator::GeoPoint> at = markerOf(app, name);
+    return at && std::abs(at->lat - lat) < 1e-4 && std::abs(at->lng - lng) < 1e-4;
+}
+
 // The truck drives on towards Plovdiv: the panel and its marker follow it.
 void theTruckMoves(RealApp& app)
 {
+    ASSERT_TRUE(markerAt(app, QStringLiteral("CA1234AB"), kSofiaLat, kSofiaLng)) << "the truck's marker is not where it stands";
     quorvane::testing::truckAt(app, kPlovdivLat, kPlovdivLng);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Near Plovdiv, BG"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markerAt(app, QStringLiteral("CA1234AB"), kPlovdivLat, kPlovdivLng); }, kSlow))
+        << "the truck's marker stays behind";
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     app.screenshot(QStringLiteral("truck-moved"));
+}
+
+// The selected vehicle's details from its panel's More: each row's figure as `rows` give them (its
+// picture `shot`); closed with Escape.
+void vehicleDetails(RealApp& app, const QList<std::pair<QString, QString>>& rows, const QString& shot)
+{
+    // The panel's own More (the header has one too).
+    QWidget* more = nullptr;
+    for (auto* button : app.window().findChildren<QAbstractButton*>(QStringLiteral("gps-inspector-more")))
+        if (button->isVisible())
+            more = button;
+    ASSERT_NE(more, nullptr) << shown(app).toStdString();
+    app.clickMenuEntry(more, QStringLiteral("Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    for (const auto& [label, figure] : rows)
+        EXPECT_EQ(quorvane::testing::shownAfter(app, label), figure) << label.toStdString() << " on " << shown(app).toStdString();
+    app.screenshot(shot);
+    app.press(Qt::Key_Escape);
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
+}
+
+// The account's other vehicle stands in Varna with its engine off since three hours ago: parked in
+// the list and on its panel; its details tell how long ago it reported.
+void aParkedVehicle(RealApp& app)
+{
+    using quorvane::testing::RangeGpsFake;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(RangeGpsFake::kUser),
+        RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now},
+            {QStringLiteral("1003"), 43.2141, 27.9147, now - 3 * 3600 - 120, 0, false}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return quorvane::testing::shownAfterLabel(app, QStringLiteral("Vehicle 1003"), 2).contains(QStringLiteral("Parked"));
+    }, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Vehicle 1003"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Address: Near Varna, BG"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.find(QStringLiteral("Parked · 0"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("parked-vehicle"));
+    vehicleDetails(app, {{QStringLiteral("Ignition"), QStringLiteral("OFF")}, {QStringLiteral("Speed"), QStringLiteral("0 km/h")},
+                            {QStringLiteral("Last Update"), QStringLiteral("3h ago")}},
+        QStringLiteral("parked-vehicle-details"));
 }
 
 // The vehicle that last reported on New Year's Day of 2025, selected: its panel, without the
@@ -246,22 +308,9 @@ void theSilentVehicle(RealApp& app)
     EXPECT_TRUE(app.shows(QStringLiteral("No Fleet truck is linked to this GPS vehicle yet."))) << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Total Distance"))) << "the truck's route in another vehicle's panel: " << shown(app).toStdString();
     app.screenshot(QStringLiteral("silent-vehicle"));
-    // The panel's own More (the header has one too).
-    QWidget* more = nullptr;
-    for (auto* button : app.window().findChildren<QAbstractButton*>(QStringLiteral("gps-inspector-more")))
-        if (button->isVisible())
-            more = button;
-    ASSERT_NE(more, nullptr) << shown(app).toStdString();
-    app.clickMenuEntry(more, QStringLiteral("Details"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     const qint64 days = (QDateTime::currentSecsSinceEpoch() - 1735689600) / 86400;
-    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Last Update")), QString::number(days) + QStringLiteral("d ago"))
-        << shown(app).toStdString();
-    EXPECT_EQ(quorvane::testing::shownAfter(app, QStringLiteral("Speed")), QStringLiteral("54 km/h")) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("silent-vehicle-details"));
-    app.press(Qt::Key_Escape);
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
+    vehicleDetails(app, {{QStringLiteral("Speed"), QStringLiteral("54 km/h")}, {QStringLiteral("Last Update"), QString::number(days) + QStringLiteral("d ago")}},
+        QStringLiteral("silent-vehicle-details"));
 }
 
 // From the truck's panel to its page in the fleet, and back on the map to its day in the history.
@@ -367,6 +416,7 @@ void walk(RealApp& app)
     theTrucksPanel(app);
     aRoutePlanned(app);
     theTruckMoves(app);
+    aParkedVehicle(app);
     theSilentVehicle(app);
     theTrucksLinks(app);
     theAccountsInBulgarian(app);
