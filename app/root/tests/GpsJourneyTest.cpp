@@ -174,12 +174,13 @@ void theListSearched(RealApp& app)
 }
 
 // The truck selected in the list: its panel shows it driving at the provider's speed, its linked
-// fleet truck and where it is.
-void theTrucksPanel(RealApp& app)
+// fleet truck, where it is and the work order `number` it drives.
+void theTrucksPanel(RealApp& app, const QString& number)
 {
     app.click(QStringLiteral("CA1234AB"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Share Location"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Iveco · Daily"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Work Order ") + number, kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Driving · 63"))) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Near Sofia, BG"))) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
@@ -244,14 +245,23 @@ bool markerAt(const RealApp& app, const QString& name, double lat, double lng)
     return at && std::abs(at->lat - lat) < 1e-4 && std::abs(at->lng - lng) < 1e-4;
 }
 
-// The truck drives on towards Plovdiv: the panel and its marker follow it.
+// The truck drives on to Plovdiv, the account's other vehicle from Varna to Burgas: the truck's
+// panel follows it, and the map's marker the other vehicle. (The selected truck's marker goes
+// where its day's trail ends, which the fake draws elsewhere.)
 void theTruckMoves(RealApp& app)
 {
-    ASSERT_TRUE(markerAt(app, QStringLiteral("CA1234AB"), kSofiaLat, kSofiaLng)) << "the truck's marker is not where it stands";
-    quorvane::testing::truckAt(app, kPlovdivLat, kPlovdivLng);
+    using quorvane::testing::RangeGpsFake;
+    const auto markerShown = [&] {
+        const std::optional<webMercator::GeoPoint> at = markerOf(app, QStringLiteral("Vehicle 1003"));
+        return at ? QStringLiteral("%1, %2").arg(at->lat).arg(at->lng) : QStringLiteral("none");
+    };
+    ASSERT_TRUE(markerAt(app, QStringLiteral("Vehicle 1003"), 43.2141, 27.9147)) << markerShown().toStdString();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(RangeGpsFake::kUser),
+        RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now}, {QStringLiteral("1003"), 42.5048, 27.4626, now}}));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Near Plovdiv, BG"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return markerAt(app, QStringLiteral("CA1234AB"), kPlovdivLat, kPlovdivLng); }, kSlow))
-        << "the truck's marker stays behind";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markerAt(app, QStringLiteral("Vehicle 1003"), 42.5048, 27.4626); }, kSlow))
+        << "the marker stays at " << markerShown().toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     app.screenshot(QStringLiteral("truck-moved"));
 }
@@ -313,10 +323,22 @@ void theSilentVehicle(RealApp& app)
         QStringLiteral("silent-vehicle-details"));
 }
 
-// From the truck's panel to its page in the fleet, and back on the map to its day in the history.
-void theTrucksLinks(RealApp& app)
+// From the truck's panel to the work order `number` it drives (its next stop's tile), to its page in the fleet, and back
+// on the map to its day in the history.
+void theTrucksLinks(RealApp& app, const QString& number)
 {
     app.click(QStringLiteral("CA1234AB"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Work Order ") + number, kSlow)) << shown(app).toStdString();
+    // The order's next stop, with its pencil, opens the order.
+    app.click(QStringLiteral("Next stop"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Share Location"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    quorvane::testing::expectFieldText(app, QStringLiteral("Work Order Number"), number);
+    quorvane::testing::expectFieldText(app, QStringLiteral("Truck plate number"), QStringLiteral("CA 1234 AB"));
+    app.screenshot(QStringLiteral("work-order-from-panel"));
+    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Edit Work Order"));
+    app.click(QStringLiteral("GPS"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Iveco · Daily"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Iveco · Daily"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Linked GPS vehicle"), kSlow)) << shown(app).toStdString();
@@ -406,19 +428,22 @@ void walk(RealApp& app)
 {
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
+    quorvane::testing::addCustomer(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("office@balkancargo.bg"));
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
     quorvane::testing::truckAt(app, kSofiaLat, kSofiaLng);
     quorvane::testing::connectGps(app);
+    const QString number = quorvane::testing::aWorkOrderOfToday(app, QStringLiteral("Balkan Cargo OOD"), QStringLiteral("1200"), QStringLiteral("EUR"));
+    ASSERT_FALSE(number.isEmpty());
     theHeader(app);
     pausedAndResumed(app);
     aSecondAccount(app);
     theListSearched(app);
-    theTrucksPanel(app);
+    theTrucksPanel(app, number);
     aRoutePlanned(app);
     theTruckMoves(app);
     aParkedVehicle(app);
     theSilentVehicle(app);
-    theTrucksLinks(app);
+    theTrucksLinks(app, number);
     theAccountsInBulgarian(app);
     theTruckInBulgarian(app);
 }
