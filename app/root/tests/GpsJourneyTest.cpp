@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
@@ -160,7 +161,25 @@ void aSecondAccount(RealApp& app)
     app.screenshot(QStringLiteral("two-accounts"));
 }
 
-// The search over the vehicle list: the plates typed keep their vehicles; cleared, all four show.
+// The vehicles' names in the order the list's rows show them, top to bottom.
+QStringList listedVehicles(const RealApp& app)
+{
+    const QStringList names{QStringLiteral("CA1111AA"), QStringLiteral("CA1234AB"), QStringLiteral("CB 2222, BB"), QStringLiteral("Vehicle 1003")};
+    QList<std::pair<int, QString>> rows;
+    for (QWidget* row : app.window().findChildren<QWidget*>(QStringLiteral("gpsVehicleRow")))
+        if (row->isVisible())
+            for (auto* label : row->findChildren<QLabel*>())
+                if (label->isVisible() && names.contains(label->text()))
+                    rows.append({row->mapTo(&app.window(), QPoint()).y(), label->text()});
+    std::sort(rows.begin(), rows.end());
+    QStringList listed;
+    for (const auto& row : rows)
+        listed.append(row.second);
+    return listed;
+}
+
+// The search over the vehicle list: the plates typed keep their vehicles; cleared, all four show,
+// sorted by name once A-Z is chosen in place of their state.
 void theListSearched(RealApp& app)
 {
     app.fill(QStringLiteral("Search vehicles..."), QStringLiteral("CA1"));
@@ -169,8 +188,11 @@ void theListSearched(RealApp& app)
     app.screenshot(QStringLiteral("searched"));
     app.fill(QStringLiteral("Search vehicles..."), QString());
     ASSERT_TRUE(app.waitFor(QStringLiteral("Vehicle 1003"), kSlow)) << shown(app).toStdString();
-    EXPECT_EQ(markersOnTheMap(app), (QStringList{QStringLiteral("CA1111AA"), QStringLiteral("CA1234AB"), QStringLiteral("CB 2222, BB"),
-                                        QStringLiteral("Vehicle 1003")}));
+    const QStringList all{QStringLiteral("CA1111AA"), QStringLiteral("CA1234AB"), QStringLiteral("CB 2222, BB"), QStringLiteral("Vehicle 1003")};
+    EXPECT_EQ(markersOnTheMap(app), all);
+    app.clickMenuEntry(QStringLiteral("State"), QStringLiteral("A-Z"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedVehicles(app) == all; }, kSlow)) << listedVehicles(app).join(u'|').toStdString();
+    app.screenshot(QStringLiteral("sorted"));
 }
 
 // The truck selected in the list: its panel shows it driving at the provider's speed, its linked
