@@ -10,6 +10,7 @@
 #include "RealApp.h"
 #include "testing/TestSupport.h"
 
+#include "core/runtime/Json.h"
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "core/ui/TileMapWidget.h"
 #include "gps/dashboard/LiveFleetMapView.h"
@@ -176,6 +177,23 @@ QStringList listedVehicles(const RealApp& app)
     for (const auto& row : rows)
         listed.append(row.second);
     return listed;
+}
+
+// RangeGPS fails a refresh: the dashboard says it shows the account's last data and keeps its
+// vehicles; once RangeGPS answers again, the notice goes.
+void aProviderFails(RealApp& app)
+{
+    const QString cached = QStringLiteral("Some GPS accounts are temporarily showing cached data.");
+    app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(quorvane::testing::RangeGpsFake::kUser),
+        quorvane::testing::HttpAnswer::json(Json{{"error", "Internal error"}}, 500));
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Refresh now"));
+    ASSERT_TRUE(app.waitFor(cached, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.find(QStringLiteral("4 vehicles")) && app.find(QStringLiteral("CA1234AB"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("cached-data"));
+    quorvane::testing::truckAt(app, kSofiaLat, kSofiaLng);
+    app.clickMenuEntry(liveStatus(app), QStringLiteral("Refresh now"));
+    ASSERT_TRUE(app.waitUntilGone(cached, kSlow)) << shown(app).toStdString();
 }
 
 // The search over the vehicle list: the plates typed keep their vehicles; cleared, all four show,
@@ -459,6 +477,7 @@ void walk(RealApp& app)
     theHeader(app);
     pausedAndResumed(app);
     aSecondAccount(app);
+    aProviderFails(app);
     theListSearched(app);
     theTrucksPanel(app, number);
     aRoutePlanned(app);
