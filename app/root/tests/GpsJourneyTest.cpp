@@ -61,6 +61,8 @@ using quorvane::testing::kSofiaLng;
 using quorvane::testing::shownStartingWith;
 constexpr double kPlovdivLat = 42.1354;
 constexpr double kPlovdivLng = 24.7453;
+constexpr double kBurgasLat = 42.5048;
+constexpr double kBurgasLng = 27.4626;
 
 // An amount as the planner shows it ("EUR 26.54"); none without one.
 std::optional<double> euros(const QString& text)
@@ -298,9 +300,9 @@ void theTruckMoves(RealApp& app)
     ASSERT_TRUE(markerAt(app, QStringLiteral("Vehicle 1003"), 43.2141, 27.9147)) << markerShown().toStdString();
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(RangeGpsFake::kUser),
-        RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now}, {QStringLiteral("1003"), 42.5048, 27.4626, now}}));
+        RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now}, {QStringLiteral("1003"), kBurgasLat, kBurgasLng, now}}));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Near Plovdiv, BG"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return markerAt(app, QStringLiteral("Vehicle 1003"), 42.5048, 27.4626); }, kSlow))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markerAt(app, QStringLiteral("Vehicle 1003"), kBurgasLat, kBurgasLng); }, kSlow))
         << "the marker stays at " << markerShown().toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     app.screenshot(QStringLiteral("truck-moved"));
@@ -326,7 +328,7 @@ void vehicleDetails(RealApp& app, const QList<std::pair<QString, QString>>& rows
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
 }
 
-// The account's other vehicle stands in Varna with its engine off since three hours ago: parked in
+// The account's other vehicle stands in Burgas with its engine off since three hours ago: parked in
 // the list and on its panel; its details tell how long ago it reported.
 void aParkedVehicle(RealApp& app)
 {
@@ -334,12 +336,12 @@ void aParkedVehicle(RealApp& app)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(RangeGpsFake::kUser),
         RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now},
-            {QStringLiteral("1003"), 43.2141, 27.9147, now - 3 * 3600 - 120, 0, false}}));
+            {QStringLiteral("1003"), kBurgasLat, kBurgasLng, now - 3 * 3600 - 120, 0, false}}));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return quorvane::testing::shownAfterLabel(app, QStringLiteral("Vehicle 1003"), 2).contains(QStringLiteral("Parked"));
     }, kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Vehicle 1003"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Address: Near Varna, BG"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Address: Near Burgas, BG"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.find(QStringLiteral("Parked · 0"))) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     app.screenshot(QStringLiteral("parked-vehicle"));
@@ -353,7 +355,8 @@ void aParkedVehicle(RealApp& app)
 void theSilentVehicle(RealApp& app)
 {
     app.click(QStringLiteral("CB 2222, BB"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Address: Near Varna, BG"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No driver reported by AdvanceGPS."), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.find(QStringLiteral("Address: Near Varna, BG"))) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     EXPECT_TRUE(app.shows(QStringLiteral("No Fleet truck is linked to this GPS vehicle yet."))) << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("Total Distance"))) << "the truck's route in another vehicle's panel: " << shown(app).toStdString();
