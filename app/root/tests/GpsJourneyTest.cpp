@@ -328,18 +328,27 @@ void vehicleDetails(RealApp& app, const QList<std::pair<QString, QString>>& rows
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle Details"), kSlow)) << shown(app).toStdString();
 }
 
-// The account's other vehicle stands in Burgas with its engine off since three hours ago: parked in
-// the list and on its panel; its details tell how long ago it reported.
+// The truck stops at Plovdiv with its engine running: idle. The account's other vehicle stands in
+// Burgas with its engine off since three hours ago: parked in the list and on its panel; its
+// details tell how long ago it reported.
 void aParkedVehicle(RealApp& app)
 {
     using quorvane::testing::RangeGpsFake;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     app.fakes().rangeGps().answerPositionsOf(QString::fromLatin1(RangeGpsFake::kUser),
-        RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now},
+        RangeGpsFake::positionsAnswerOf({{QStringLiteral("1001"), kPlovdivLat, kPlovdivLng, now, 0, true},
             {QStringLiteral("1003"), kBurgasLat, kBurgasLng, now - 3 * 3600 - 120, 0, false}}));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return quorvane::testing::shownAfterLabel(app, QStringLiteral("Vehicle 1003"), 2).contains(QStringLiteral("Parked"));
     }, kSlow)) << shown(app).toStdString();
+    // The truck waits at Plovdiv with its engine running.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Idle · 0"), kSlow)) << shown(app).toStdString();
+    // Its row in the list: its name, its speed and its state.
+    const QStringList texts = app.visibleTexts();
+    bool idleRow = false;
+    for (qsizetype i = 0; i + 2 < texts.size(); ++i)
+        idleRow = idleRow || (texts[i] == QStringLiteral("CA1234AB") && texts[i + 1] == QStringLiteral("0 km/h") && texts[i + 2] == QStringLiteral("Idle"));
+    EXPECT_TRUE(idleRow) << shown(app).toStdString();
     app.click(QStringLiteral("Vehicle 1003"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Address: Near Burgas, BG"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.find(QStringLiteral("Parked · 0"))) << shown(app).toStdString();
