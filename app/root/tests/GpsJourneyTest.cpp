@@ -20,9 +20,11 @@
 #include "testing/fakes/RoutingFakeSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
@@ -196,6 +198,44 @@ void aProviderFails(RealApp& app)
     quorvane::testing::truckAt(app, kSofiaLat, kSofiaLng);
     app.clickMenuEntry(liveStatus(app), QStringLiteral("Refresh now"));
     ASSERT_TRUE(app.waitUntilGone(cached, kSlow)) << shown(app).toStdString();
+}
+
+// The header's Filters with the fleet's truck CA 1234 AB chosen: the list and the map keep only
+// the GPS vehicle linked to it; Clear All brings the four back.
+void theTruckFilter(RealApp& app)
+{
+    app.click(QStringLiteral("Filters"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Clear All"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("All Trucks"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select Trucks"), kSlow)) << shown(app).toStdString();
+    // The truck's box at the start of its row, ticked.
+    QListWidget* trucks = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        trucks = dialog ? dialog->findChild<QListWidget*>() : nullptr;
+        return trucks && trucks->count() == 1;
+    }, kSlow)) << shown(app).toStdString();
+    const QRect row = trucks->visualItemRect(trucks->item(0));
+    app.click(trucks->viewport(), QPoint(row.left() + 10, row.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trucks->item(0)->checkState() == Qt::Checked; }, kSlow));
+    app.screenshot(QStringLiteral("truck-picked"));
+    // The picker's Apply, then the sheet's.
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 Truck"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("truck-filter"));
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Clear All"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Vehicle 1003"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(listedVehicles(app), QStringList{QStringLiteral("CA1234AB")});
+    EXPECT_EQ(markersOnTheMap(app), QStringList{QStringLiteral("CA1234AB")});
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("truck-filtered"));
+    // Clear All closes the sheet at once.
+    app.click(QStringLiteral("Filters"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Clear All"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Clear All"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Clear All"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedVehicles(app).size() == 4; }, kSlow)) << shown(app).toStdString();
 }
 
 // The search over the vehicle list: the plates typed keep their vehicles; cleared, all four show,
@@ -491,6 +531,7 @@ void walk(RealApp& app)
     aSecondAccount(app);
     aProviderFails(app);
     theListSearched(app);
+    theTruckFilter(app);
     theTrucksPanel(app, number);
     aRoutePlanned(app);
     theTruckMoves(app);
