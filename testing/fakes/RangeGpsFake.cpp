@@ -30,14 +30,16 @@ Json rangeFakeDateTime(qint64 seconds)
         {"hour", at.time().hour()}, {"minute", at.time().minute()}, {"seconds", at.time().second()}};
 }
 
-Json rangeFakePosition(const QString& deviceId, double lat, double lng, qint64 seconds, bool mistyped, bool dated)
+Json rangeFakePosition(const QString& deviceId, double lat, double lng, qint64 seconds, bool mistyped, bool dated,
+    double speed = 62.5, bool ignitionOn = true)
 {
     Json position{{"deviceId", deviceId.toStdString()}, {"deviceName", "ignored"},
-        {"coordinate", {{"latitude", lat}, {"longitude", lng}}}, {"speed", 62.5}, {"heading", 90},
-        {"ignitionState", "ON"}, {"totaldistance", 123456789}, {"enginespeed", 1350}, {"fuellevellitres", 310.5},
-        {"fuellevelperc", 62}, {"speedcan", 61}, {"accelerator", 20}, {"totalfuel", 5000}, {"mileagegps", 1000},
+        {"coordinate", {{"latitude", lat}, {"longitude", lng}}}, {"speed", speed}, {"heading", 90},
+        {"ignitionState", ignitionOn ? "ON" : "OFF"}, {"totaldistance", 123456789}, {"enginespeed", ignitionOn ? 1350 : 0}, {"fuellevellitres", 310.5},
+        {"fuellevelperc", 62}, {"speedcan", speed > 0.1 ? 61 : 0}, {"accelerator", 20}, {"totalfuel", 5000}, {"mileagegps", 1000},
         {"tachograph", "2"}, {"temp1", 4.5}, {"indicators", {{"oil_pressure", true}, {"check_engine", false}}},
-        {"drivers", Json::array({Json{{"id", "D-17"}, {"cardinslot", true}, {"valid", true}, {"worktype", "DRIVE"},
+        {"drivers", Json::array({Json{{"id", "D-17"}, {"cardinslot", true}, {"valid", true},
+                        {"worktype", speed > 0.1 ? "DRIVE" : ignitionOn ? "WORK" : "REST"},
                         {"firstName", " Ivan "}, {"lastName", "Petrov"}, {"cardNumber", "BG00000017000001"},
                         {"drivingTimeFromBreak", 125}, {"tachoCounters", {{"driveFromBreak", "1:00"}, {"dailyDrive", 300}}}}})},
         {"country", {{"source", "gps"}, {"code", "BG"}}}};
@@ -139,6 +141,14 @@ HttpAnswer RangeGpsFake::positionsAnswer(const QList<std::tuple<QString, double,
     Json list = Json::array();
     for (const auto& [device, lat, lng, seconds] : positions)
         list.push_back(rangeFakePosition(device, lat, lng, seconds, false, true));
+    return HttpAnswer::json(Json{{"positionList", list}});
+}
+
+HttpAnswer RangeGpsFake::positionsAnswerOf(const QList<Position>& positions)
+{
+    Json list = Json::array();
+    for (const Position& p : positions)
+        list.push_back(rangeFakePosition(p.device, p.lat, p.lng, p.seconds, false, true, p.speed, p.ignitionOn));
     return HttpAnswer::json(Json{{"positionList", list}});
 }
 

@@ -41,6 +41,17 @@ public:
     QList<qint64> positionRequestsOf(const QString& user) const;
     // A position list: each (device, latitude, longitude, seconds since the epoch).
     static HttpAnswer positionsAnswer(const QList<std::tuple<QString, double, double, qint64>>& positions);
+    // One device's position with its speed and ignition (those above drive at 62.5 km/h); its
+    // driver's card reads driving while it moves, else working with the ignition on and resting off.
+    struct Position {
+        QString device;
+        double lat = 0;
+        double lng = 0;
+        qint64 seconds = 0;
+        double speed = 62.5;
+        bool ignitionOn = true;
+    };
+    static HttpAnswer positionsAnswerOf(const QList<Position>& positions);
     // "coordinate.latitude" comes as a text.
     void setMistypedPosition(bool on);
     // The first position has no "dateTime".

@@ -81,9 +81,14 @@ void DashboardFiltersButton::openSheet()
         [this] { return openDashboardFiltersSheet(this, *m_filters, m_truckField); });
 }
 
-QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier& filters,
-                                        DashboardFiltersButton::TruckFieldFactory truckField)
+namespace {
+
+// The sheet's content, before it joins the window: what it reads as it is made (the truck field's
+// texts and colours) is the language and theme of the window it opens over.
+QWidget* dashboardFiltersContent(QWidget* over, DashboardFiltersNotifier& filters,
+                                 const DashboardFiltersButton::TruckFieldFactory& truckField)
 {
+    const AppStrings::BuildingIn building(over);
     const AppStrings& strings = AppStrings::of(over);
     const AppTheme& theme = themeOf(over);
     auto* content = new QWidget;
@@ -122,7 +127,15 @@ QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier&
     apply->setProperty("variant", "filled");
     column->addWidget(apply);
     QObject::connect(apply, &QPushButton::clicked, content, [content] { finishEnclosingSheet(content, true); });
+    return content;
+}
 
+} // namespace
+
+QCoro::Task<> openDashboardFiltersSheet(QWidget* over, DashboardFiltersNotifier& filters,
+                                        DashboardFiltersButton::TruckFieldFactory truckField)
+{
+    QWidget* content = dashboardFiltersContent(over, filters, truckField);
     AppBottomSheet::Options options;
     options.showCloseButton = false;
     options.maxHeightFactor = 1.0;

@@ -333,6 +333,11 @@ void GpsDashboardScreen::buildDetails()
         if (m_selectedTruckId && m_context.navigate)
             go(u"/transport/fleet/trucks/"_s + *m_selectedTruckId);
     });
+    // The active work order's next stop (and its pencil) opens the order in its editor.
+    connect(m_details, &GpsVehicleInspector::editWorkOrderRequested, this, [this] {
+        if (const std::optional<ActiveWorkOrderSummary>& order = m_details->input().activeOrder)
+            go(u"/transport/work-orders/edit-trip/"_s + order->trip.id);
+    });
     connect(m_details, &GpsVehicleInspector::createTruck40TRequested, this, &GpsDashboardScreen::createTruckForSelected);
     connect(m_details, &GpsVehicleInspector::assignTruckRequested, this, &GpsDashboardScreen::assignTruckForSelected);
 }
@@ -778,7 +783,7 @@ void GpsDashboardScreen::selectVehicle(const QString& key)
 
 void GpsDashboardScreen::vehicleTapped(const QString& key)
 {
-    if (!m_selection.tapSelects(key)) {
+    if (!m_selection.tapped(key)) {
         // Tapped again: bring it into view again.
         m_map->zoomToVehicle(key, selectedFocusOffset());
         return;

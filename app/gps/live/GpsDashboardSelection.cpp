@@ -8,6 +8,14 @@ void GpsDashboardSelection::cleared()
     m_plannerOpen = false;
 }
 
+bool GpsDashboardSelection::tapped(const QString& key)
+{
+    if (isSelected(key))
+        return false;
+    m_plannerOpen = false;
+    return true;
+}
+
 bool GpsDashboardSelection::planRoute()
 {
     const bool fromVehicle = !m_plannerOpen || m_detailsCollapsed;

@@ -18,9 +18,10 @@ public:
     const std::optional<QString>& key() const { return m_key; }
     bool isSelected(const QString& key) const { return m_key && *m_key == key; }
 
-    // A vehicle tapped in the map, a panel or a list: true when it is to be selected; false for the
-    // selected one, which is only brought into view again.
-    bool tapSelects(const QString& key) const { return !isSelected(key); }
+    // A vehicle tapped in the map, a panel or a list: true when it is to be selected, which closes
+    // the planner (its plan starts from the vehicle selected before); false for the selected one,
+    // which is only brought into view again.
+    bool tapped(const QString& key);
     // The selection cleared: the planner closes and the panel opens again.
     void cleared();
 

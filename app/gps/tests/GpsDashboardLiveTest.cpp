@@ -161,10 +161,8 @@ TEST(GpsDashboardDeepLinks, EachLinkRunsOnceWhenItsSourcesAreThere)
 TEST(GpsDashboardSelection, TapsPlanRouteEscapeAndClearingMoveThePanelAndThePlanner)
 {
     GpsDashboardSelection selection;
-    EXPECT_TRUE(selection.tapSelects(u"k1"_s));
+    EXPECT_TRUE(selection.tapped(u"k1"_s));
     selection.follow(u"k1"_s);
-    EXPECT_FALSE(selection.tapSelects(u"k1"_s)) << "the selected vehicle again is only brought into view";
-    EXPECT_TRUE(selection.tapSelects(u"k2"_s));
     const auto state = [&] {
         return QString::fromLatin1(selection.plannerOpen() ? "planner" : "details") + u'/'
             + QString::fromLatin1(selection.detailsCollapsed() ? "collapsed" : "open");
@@ -187,8 +185,16 @@ TEST(GpsDashboardSelection, TapsPlanRouteEscapeAndClearingMoveThePanelAndThePlan
         }
         return u"nothing"_s;
     };
+    const auto tap = [&](const QString& key) {
+        const bool selects = selection.tapped(key);
+        if (selects)
+            selection.follow(key);
+        return QString::fromLatin1(selects ? "selects" : "brings into view");
+    };
     const Step steps[] = {
         {"Plan Route opens the planner from the vehicle", plan, u"from the vehicle"_s, u"planner/open"_s},
+        {"the selected vehicle tapped again keeps its planner", [&] { return tap(u"k1"_s); }, u"brings into view"_s,
+            u"planner/open"_s},
         {"Plan Route again hides it and keeps the plan", plan, u"kept"_s, u"details/open"_s},
         {"Plan Route once more starts from the vehicle again", plan, u"from the vehicle"_s, u"planner/open"_s},
         {"narrower, Escape does nothing", [&] { return escape(false, false); }, u"nothing"_s, u"planner/open"_s},
@@ -199,6 +205,8 @@ TEST(GpsDashboardSelection, TapsPlanRouteEscapeAndClearingMoveThePanelAndThePlan
         {"Plan Route of a collapsed panel opens it with the planner", plan, u"from the vehicle"_s, u"planner/open"_s},
         {"collapsed with the planner open", [&] { selection.toggleCollapsed(); return QString(); }, QString(), u"planner/collapsed"_s},
         {"Plan Route of it starts from the vehicle and opens it", plan, u"from the vehicle"_s, u"planner/open"_s},
+        {"another vehicle tapped closes the planner, whose plan was the first one's", [&] { return tap(u"k2"_s); },
+            u"selects"_s, u"details/open"_s},
         {"collapsed again, then cleared: all closed and open", [&] { selection.toggleCollapsed(); selection.cleared(); return QString(); },
             QString(), u"details/open"_s},
     };

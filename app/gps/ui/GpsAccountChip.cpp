@@ -43,7 +43,10 @@ GpsAccountChip::GpsAccountChip(GpsAccount account, EnabledChanged onEnabledChang
 {
     setObjectName(u"gps-account-chip-"_s + m_account.id);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QPushButton::clicked, this, [this] { openMenu(QCursor::pos()); });
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (m_clickOpensMenu)
+            openMenu(QCursor::pos());
+    });
     refresh();
 }
 
@@ -128,6 +131,9 @@ GpsAccountsChip::GpsAccountsChip(QList<GpsAccount> accounts, SetEnabled setEnabl
         const GpsAccount first = m_accounts.first();
         auto* chip = new GpsAccountChip(first, [setEnabled, id = first.id](bool enabled) { return setEnabled(id, enabled); }, this);
         chip->setMaximumWidth(kHeaderChipWidth);
+        // The header's entry is the accounts dialog: a click on the account chip is the entry's.
+        chip->setClickOpensMenu(false);
+        connect(chip, &QPushButton::clicked, this, &QPushButton::click);
         row->addWidget(chip);
     }
     if (m_accounts.size() >= 2) {

@@ -25,8 +25,9 @@ struct AppTheme;
 QColor gpsAccountChipColor(GpsProvider provider, const AppTheme& theme);
 
 // A pill with the provider's icon (paused while disabled) and the account's label, cut at 100 px.
-// A click or a right click offers "Disable" or "Enable"; the choice goes to on enabled changed,
-// and a failure, while the chip is shown, says so for 4 seconds.
+// A click (unless its owner takes clicks for itself) or a right click offers "Disable" or
+// "Enable"; the choice goes to on enabled changed, and a failure, while the chip is shown, says so
+// for 4 seconds.
 class GpsAccountChip : public QPushButton {
     Q_OBJECT
 public:
@@ -36,6 +37,9 @@ public:
 
     // The enable menu at `globalPosition`, then the change chosen there.
     void openMenu(const QPoint& globalPosition);
+    // Off: a click only emits clicked (for the owner's own action); a right click still offers
+    // the menu.
+    void setClickOpensMenu(bool on) { m_clickOpensMenu = on; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -48,11 +52,13 @@ private:
     GpsAccount m_account;
     EnabledChanged m_onEnabledChanged;
     bool m_refreshing = false;
+    bool m_clickOpensMenu = true;
 };
 
 // The accounts entry of the GPS dashboard's header: the chip of the first account (at most 180 px
-// wide, its enable menu changing that account) and, with more accounts, a pill with "+" and their
-// number. A click beside the account chip asks for the accounts dialog.
+// wide, its enable menu on a right click changing that account) and, with more accounts, a pill
+// with "+" and their number. A click anywhere on it, the account chip too, asks for the accounts
+// dialog.
 class GpsAccountsChip : public QPushButton {
     Q_OBJECT
 public:

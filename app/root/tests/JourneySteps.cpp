@@ -402,6 +402,14 @@ void connectGps(RealApp& app)
     app.screenshot(QStringLiteral("gps-selected"));
 }
 
+void wideLiveMap(RealApp& app)
+{
+    app.window().resize(1600, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1600; }, kSlow)) << app.window().width();
+    app.click(QStringLiteral("GPS"));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+}
+
 QString bellBadge(const RealApp& app)
 {
     // The navigation keeps a bell for its narrow form and one for its wide form: the one shown.

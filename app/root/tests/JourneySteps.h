@@ -261,6 +261,10 @@ void truckAt(RealApp& app, double lat, double lng, qint64 secondsAgo = 0);
 // that vehicle's details in the GPS vehicle list.
 void connectGps(RealApp& app);
 
+// The GPS entry on the dispatcher's full-HD screen (the window made 1600 px wide): the live map's
+// wide layout, whose vehicle list beside the map holds the vehicles' rows.
+void wideLiveMap(RealApp& app);
+
 // The count on the notification bell's badge; empty while it shows none.
 QString bellBadge(const RealApp& app);
 // Waits (up to 75 s) until the bell's badge reads `count`.

@@ -158,21 +158,11 @@ void shareFromTheVehicleList(RealApp& app, const QString& shareLocation, const Q
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
 }
 
-// The GPS entry on the dispatcher's full-HD screen: the live map's wide layout, whose vehicle list
-// beside the map holds the truck's row.
-void theWideLiveMap(RealApp& app)
-{
-    app.window().resize(1600, 900);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == 1600; }, kSlow)) << app.window().width();
-    app.click(QStringLiteral("GPS"));
-    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
-}
-
 // The truck's panel beside the map follows the work order: its loading, due today with no hour
 // given, has no deadline to be late for, and the truck stands at it.
 void theTrucksPanelFollowsTheOrder(RealApp& app, const QString& number)
 {
-    theWideLiveMap(app);
+    quorvane::testing::wideLiveMap(app);
     if (!app.find(QStringLiteral("Share Location")))
         app.click(QStringLiteral("CA1234AB"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Work Order ") + number, kSlow)) << shown(app).toStdString();

@@ -1709,6 +1709,10 @@ TEST(GpsDashboardPage, TheSelectedVehiclesRunningWorkOrderShowsItsPredictedArriv
     EXPECT_EQ(eta->expectedDeadline->toUtc(), sofiaWallTimeToUtc(*Instant::parseIso(QString::fromStdString(unloadBy))));
     ASSERT_TRUE(testing::eventually([&] { return details->input().etaPrediction.has_value(); }, 30000));
     EXPECT_NE(details->findChild<QWidget*>(u"gps-eta-summary"_s), nullptr);
+    // Its next stop opens the work order in its editor.
+    owner.visited.clear();
+    testing::click(testing::child(details, "gps-active-order-next-stop"));
+    EXPECT_EQ(owner.visited, QStringList{u"/transport/work-orders/edit-trip/"_s + trip});
     // The provider's position of the truck is days old: the server keeps the saved plan and the
     // map draws the planned leg to the unloading stop (a fresh position is followed on the leg by
     // the ETA backend's tests).

@@ -1,6 +1,6 @@
 // The account chip: its look by provider, state and theme, the menu a tap or right click opens,
-// the change it asks for and the floating text after a failure; and the integration summary card
-// with and without a description.
+// the change it asks for and the floating text after a failure; the header's accounts entry built
+// on it; and the integration summary card with and without a description.
 
 #include "core/runtime/AppErrors.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -145,6 +145,55 @@ TEST(GpsAccountChip, TheMenuAsksForTheOppositeStateAndAFailureSaysSoForFourSecon
             == u"Could not update this GPS account. Reconnect it if its saved login is unavailable or expired."_s;
     }));
     saveThemedPictures(holder, u"gps-account-chips"_s);
+}
+
+TEST(GpsAccountsChip, AClickOnTheAccountsChipAsksForTheAccountsAndARightClickOffersTheMenu)
+{
+    auto window = makeWindow(QSize(600, 200));
+    QList<std::pair<QString, bool>> asked;
+    const auto onChange = [&](QString id, bool enabled) -> QCoro::Task<void> {
+        asked.append({id, enabled});
+        co_return;
+    };
+    GpsAccount other = account(GpsProvider::advanceGps, true);
+    other.id = u"acc-2"_s;
+    // With one account its chip fills the entry; with two the "+1" pill follows it.
+    for (const QList<GpsAccount>& accounts : {QList<GpsAccount>{account(GpsProvider::rangeGps, true)},
+             QList<GpsAccount>{account(GpsProvider::rangeGps, true), other}}) {
+        asked.clear();
+        auto* entry = new GpsAccountsChip(accounts, onChange, window.get());
+        entry->move(10, 10);
+        entry->resize(entry->sizeHint());
+        window->show();
+        int opened = 0;
+        QObject::connect(entry, &QPushButton::clicked, [&] { ++opened; });
+        auto* chip = entry->findChild<GpsAccountChip*>();
+        ASSERT_NE(chip, nullptr);
+        // No menu comes: one would hold the click until the guard closed it.
+        QStringList menus;
+        QTimer guard;
+        guard.setInterval(10);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menus.append(menu->actions().value(0)->text());
+                menu->close();
+            }
+        });
+        guard.start();
+        QTest::mouseClick(chip, Qt::LeftButton, {}, chip->rect().center());
+        guard.stop();
+        EXPECT_EQ(opened, 1) << accounts.size() << " account(s)";
+        EXPECT_TRUE(menus.isEmpty()) << menus.join(u',').toStdString();
+
+        auto seen = answerNextMenu(true);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), chip->mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(chip, &event);
+        EXPECT_EQ(*seen, QStringList{u"Disable"_s});
+        ASSERT_TRUE(eventually([&] { return asked.size() == 1; }));
+        EXPECT_EQ(asked.value(0), std::make_pair(u"acc-1"_s, false));
+        EXPECT_EQ(opened, 1) << "the right click is the account chip's own";
+        delete entry;
+    }
 }
 
 TEST(GpsSummaryCard, ADescriptionShowsItsNonBlankLinesAndWithoutOneTheFallback)
