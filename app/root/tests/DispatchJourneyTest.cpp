@@ -368,7 +368,8 @@ void theBoardsWeek(RealApp& app, const Week& week)
         chips.append(chip->texts());
     ASSERT_EQ(chips.size(), 1) << "no unloading on the third day";
     EXPECT_EQ(chips.first().first(), week.varna);
-    EXPECT_TRUE(chips.first().last().startsWith(QStringLiteral("Unload at "))) << chips.first().join(u'|').toStdString();
+    // Booked for its day alone: the chip names the stop, with no made-up time.
+    EXPECT_EQ(chips.first().last(), QStringLiteral("Unloading")) << chips.first().join(u'|').toStdString();
     const QList<DispatchBookingCard*> plovdiv = cardsOf(app, week.plovdiv);
     ASSERT_EQ(plovdiv.size(), 1);
     EXPECT_EQ(plovdiv.first()->toolTip(), QStringLiteral("Long press and drag to reassign"));
@@ -691,7 +692,7 @@ void inBulgarian(RealApp& app, const Week& week)
     quorvane::testing::expectBulgarianOnly(app);
     auto* chip = unloadingDay->findChild<DispatchUnloadingChip*>();
     ASSERT_NE(chip, nullptr);
-    EXPECT_TRUE(chip->texts().last().startsWith(QStringLiteral("Разтоварване в "))) << chip->texts().join(u'|').toStdString();
+    EXPECT_EQ(chip->texts().last(), QStringLiteral("Разтоварване")) << chip->texts().join(u'|').toStdString();
     for (const QString& line : lines)
         for (const QString& english : {QStringLiteral("Active"), QStringLiteral("Draft"), QStringLiteral("Continues"), QStringLiteral("Last occupied day"),
                  QStringLiteral("Unknown"), QStringLiteral(" Jan"), QStringLiteral(" Feb")})
