@@ -1,0 +1,31 @@
+#pragma once
+
+// The start of a test whose account container opens before the sign-in has settled. The
+// application's auth controller names the signed-in user on its first turn of the event loop, and
+// a profile that loaded before that loads again then: the profile's company stays named meanwhile,
+// but the profile itself is gone, and whatever was built from it in that moment is built again.
+
+#include "core/auth/AccountProviders.h"
+#include "core/models/CompanyRecords.h"
+#include "core/runtime/ProviderContainer.h"
+#include "testing/WaitUntil.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorvane::testing {
+
+// Runs the event loop until the session names `userId` and the profile loaded since then names
+// `companyId`; false when that did not come.
+inline bool waitForSettledSignIn(ProviderContainer& account, const QString& userId, const QString& companyId)
+{
+    return waitUntil([&] {
+        if (account.read(signedInUserIdProvider) != userId)
+            return false;
+        const std::optional<UserProfile>& profile = account.read(currentProfileProvider);
+        return profile && profile->companyId == companyId && account.read(profileCompanyIdProvider) == companyId;
+    });
+}
+
+} // namespace quorvane::testing
