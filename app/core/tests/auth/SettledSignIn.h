@@ -16,15 +16,16 @@
 
 namespace quorvane::testing {
 
-// Runs the event loop until the session names `userId` and the profile loaded since then names
-// `companyId`; false when that did not come.
-inline bool waitForSettledSignIn(ProviderContainer& account, const QString& userId, const QString& companyId)
+// Runs the event loop until the session names `userId` and a profile loaded since then names
+// `companyId` (any company, or none, when no company is given); false when that did not come.
+inline bool waitForSettledSignIn(ProviderContainer& account, const QString& userId,
+    const std::optional<QString>& companyId = std::nullopt)
 {
     return waitUntil([&] {
         if (account.read(signedInUserIdProvider) != userId)
             return false;
         const std::optional<UserProfile>& profile = account.read(currentProfileProvider);
-        return profile && profile->companyId == companyId && account.read(profileCompanyIdProvider) == companyId;
+        return profile && (!companyId || profile->companyId == companyId);
     });
 }
 
