@@ -1339,6 +1339,9 @@ TEST_F(TariffScreensTest, ACatalogueThatAnswersAfterTheAccountEndedIsNotApplied)
         dialog->open();
         ASSERT_TRUE(eventually([&] { return held->answered.contains(turn); }, 15000));
         account.reset();
+        // The authentication state changing once the account ended (a sign-out, another user's
+        // sign-in) reaches the dialog, which reads nothing of that account then.
+        app->invalidate(authStateProvider);
         const qsizetype asked = counted->urls.size();
         *holding = false;
         held->releaseBelow(held->sent);
