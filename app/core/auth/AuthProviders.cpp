@@ -46,9 +46,11 @@ const Provider<AuthController> authControllerProvider{"authController", [](Ref& 
 const Provider<AuthenticationState> authStateProvider{"authState", [](Ref& ref) {
     AuthController& controller = ref.watch(authControllerProvider);
     Ref self = ref;
+    // The end of a sign-in's checks names the same user again: only a change is told, so that
+    // what follows the state is not made again for nothing.
     const auto connection = QObject::connect(&controller, &AuthController::stateChanged,
-        [self](const AuthenticationState&, const AuthenticationState& next) mutable {
-            if (self.isCurrent())
+        [self](const AuthenticationState& previous, const AuthenticationState& next) mutable {
+            if (self.isCurrent() && next != previous)
                 self.setSelf(next);
         });
     ref.onDispose([connection] { QObject::disconnect(connection); });

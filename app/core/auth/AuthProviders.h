@@ -45,7 +45,8 @@ extern const Provider<PasswordRecoveryListener*> passwordRecoveryListenerProvide
 
 extern const Provider<AuthController> authControllerProvider;
 
-// The current AuthenticationState; changes with every state change of the controller.
+// The current AuthenticationState; changes with every state change of the controller that makes
+// it differ (the same state again changes nothing).
 extern const Provider<AuthenticationState> authStateProvider;
 
 } // namespace quorvane

@@ -108,6 +108,7 @@
 #include <QProgressBar>
 #include "core/runtime/BackgroundTask.h"
 #include "finance/tests/CompanyStorageSignIn.h"
+#include "core/tests/auth/SettledSignIn.h"
 #include <QToolButton>
 #include <QApplication>
 #include <QClipboard>
@@ -175,6 +176,9 @@ protected:
                         co_return CompanyProfile{.id = u"p"_s, .vatNumber = u"BG123456789"_s,
                             .companyName = u"Editor Transport"_s, .address = u"12 Vitosha Blvd, Sofia"_s};
                     }))});
+        // The exchange rates and "Recently opened" are made for the loaded profile: a page opened
+        // while it loads again after the sign-in would work with instances that are then replaced.
+        ASSERT_TRUE(testing::waitForSettledSignIn(*account, userId, companyId));
     }
 
     // What a fixture adds to the finance editor's module and to the application's overrides.

@@ -22,6 +22,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/logic/FinanceSharedTexts.h"
 #include "finance/ui/InvoiceTableSettings.h"
+#include "finance/ui/AccountCurrencyConverter.h"
 #include "finance/ui/InvoicingPageActions.h"
 #include "finance/ui/InvoicingScreen.h"
 
@@ -212,6 +213,10 @@ FinanceDrilldownPage::FinanceDrilldownPage(const PageContext& context, FinanceDa
     const auto later = [this] { runOnceNextTurn(this, m_pending, [this] { show(); }); };
     m_result = account.listen(financeDrilldownProvider(m_request), later);
     m_amounts = account.listen(financeAmountsVisibleProvider, later);
+    m_rates = followAccountCurrencyConverter(account, [this](DisplayCurrencyConverter converter) {
+        if (auto* screen = qobject_cast<InvoicingScreen*>(m_shown.data()))
+            screen->setConverter(std::move(converter));
+    });
     show();
 }
 
@@ -295,7 +300,7 @@ void FinanceDrilldownPage::showScreen(const FinanceDrilldownResult& result)
     screen.offers = m_actions->offers();
     screen.noteLookup = m_actions->noteLookup();
     screen.conversions = &account.read(invoiceAmountConversionProvider);
-    screen.converter = DisplayCurrencyConverter::of(account.read(exchangeRateServiceProvider));
+    screen.converter = accountCurrencyConverter(account);
     screen.router = m_context.router;
     screen.navigation = m_context.navigation;
     screen.displayCurrency = result.currency;

@@ -91,6 +91,7 @@ private:
     std::unique_ptr<InvoicingPageActions> m_actions;
     std::unique_ptr<ProviderSubscription> m_result;
     std::unique_ptr<ProviderSubscription> m_amounts;
+    std::unique_ptr<ProviderSubscription> m_rates;
 };
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingPageActions.h"
+#include "finance/ui/AccountCurrencyConverter.h"
 #include "finance/api/FinanceDocumentSearch.h"
 #include "finance/api/FinanceSearchTokenBackfill.h"
 #include "core/ui/SearchTokenFillNote.h"
@@ -277,7 +278,7 @@ void InvoicingPage::buildScreen()
     screen.compactFilters.dateRange = account.read(mobileDateRangeFilterProvider);
     screen.compactFilters.sortField = account.read(mobileSortFieldProvider);
     screen.conversions = &account.read(invoiceAmountConversionProvider);
-    screen.converter = DisplayCurrencyConverter::of(account.read(exchangeRateServiceProvider));
+    screen.converter = accountCurrencyConverter(account);
     screen.router = m_context.router;
     screen.navigation = m_context.navigation;
     if (const std::shared_ptr<InvoiceListEntries> entries = account.read(invoiceListEntriesPoint))
@@ -293,6 +294,10 @@ void InvoicingPage::buildScreen()
     };
     m_currencyWatch = account.listen(companyCurrencyProvider, followCurrency);
     followCurrency();
+    m_ratesWatch = followAccountCurrencyConverter(account, [this](DisplayCurrencyConverter converter) {
+        if (m_screen)
+            m_screen->setConverter(std::move(converter));
+    });
     m_actions->serve(m_screen);
     // The next rows near the end of the cards (or of a searched table): the list's, or the search's.
     connect(m_screen, &InvoicingScreen::moreRowsWanted, this, [this] {

@@ -41,6 +41,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
     std::unique_ptr<ProviderSubscription> m_progressWatch;
     std::unique_ptr<ProviderSubscription> m_currencyWatch;
+    std::unique_ptr<ProviderSubscription> m_ratesWatch;
     std::unique_ptr<ProviderSubscription> m_invoiceCountWatch;
     std::unique_ptr<ProviderSubscription> m_noteCountWatch;
     std::unique_ptr<ProviderSubscription> m_debitNotesWatch;

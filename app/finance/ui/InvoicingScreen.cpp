@@ -101,6 +101,12 @@ void InvoicingScreen::setDisplayCurrency(const QString& currency)
     refresh();
 }
 
+void InvoicingScreen::setConverter(DisplayCurrencyConverter converter)
+{
+    m_deps.converter = std::move(converter);
+    refresh();
+}
+
 void InvoicingScreen::refresh()
 {
     if (m_refreshing)

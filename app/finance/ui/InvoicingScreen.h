@@ -168,6 +168,9 @@ public:
     void showCreateSheet();
     // The currency the totals bar sums in (the company's reporting currency once it is known).
     void setDisplayCurrency(const QString& currency);
+    // The converter of the rows in another currency from now on (the account's rates made anew):
+    // the table shows their amounts in its base currency.
+    void setConverter(DisplayCurrencyConverter converter);
 
 signals:
     // An offered row action picked from a menu, a swipe, a card or the row dialogs.

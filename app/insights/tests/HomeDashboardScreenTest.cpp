@@ -10,6 +10,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/SettledSignIn.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/CardFrameProbe.h"
@@ -72,14 +73,9 @@ protected:
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId)});
         profile = account->listen(currentProfileProvider);
-        // The sign-in settled and the profile loaded after it: the profile loads again when the
-        // session names its user, and a screen built meanwhile is built again once it has loaded,
-        // leaving a test with cards that are no longer shown.
-        ASSERT_TRUE(eventually([&] {
-            const std::optional<HomeScope> scope = homeScopeOf(*account);
-            return account->read(signedInUserIdProvider) == userId && scope && scope->companyId == companyId
-                && account->read(profileCompanyIdProvider) == companyId;
-        }));
+        // A screen built while the profile loads again is built again once it has loaded, leaving a
+        // test with cards that are no longer shown.
+        ASSERT_TRUE(testing::waitForSettledSignIn(*account, userId, companyId));
         navigation.setAvailability([](const QString& location) {
             return location.startsWith(u"/people") || location.startsWith(u"/transport/work-orders/edit-trip/")
                 || location.startsWith(u"/transport/fleet");

@@ -12,6 +12,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/SettledSignIn.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -62,7 +63,7 @@ TEST(TransportDashboardScopeProviderTest, SelectionVehiclesPeriodAndRebuild)
     ProviderContainer account(app, ProviderScope::account,
                               {accountUserIdProvider.overrideWithValue(userId), overrideCustomersRepository()});
     auto profile = account.listen(currentProfileProvider);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return account.read(profileCompanyIdProvider) == companyId; }, 10000));
+    ASSERT_TRUE(testing::waitForSettledSignIn(account, userId, companyId));
     // With their tokens filled in, only the customers sharing a chosen one's name are read.
     SearchTokenFillRuns fillRuns;
     for (;;) {

@@ -8,6 +8,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
 #include "core/tests/auth/CompanyKeySignIn.h"
+#include "core/tests/auth/SettledSignIn.h"
 #include "team/TeamModule.h"
 
 #include <QCryptographicHash>
@@ -142,6 +143,10 @@ ProviderContainer& SettingsScreenTest::openAccount(BackendClient& c, const QStri
     account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
         std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(user),
             storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, user))});
+    // The profile loads again once the session names its user: a section built before that is
+    // built again, and a change made meanwhile (a picture, the currency) is made to a profile
+    // that is on its way back.
+    EXPECT_TRUE(testing::waitForSettledSignIn(*account, user));
     return *account;
 }
 

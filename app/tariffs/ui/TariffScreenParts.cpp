@@ -30,9 +30,12 @@ std::optional<QString> tariffScreenUser(ProviderContainer& account)
 std::unique_ptr<ProviderSubscription> watchTariffAccount(ProviderContainer& account, QObject* owner,
     std::optional<QString> screenUser, std::function<void()> changed)
 {
+    // The state is the application's: it changes after the account ended too (a sign-out, another
+    // user's sign-in), when nothing of the account may be read any more.
     return account.listen(authStateProvider,
-        [&account, guard = QPointer<QObject>(owner), screenUser = std::move(screenUser), changed = std::move(changed)] {
-            if (guard && (!screenUser || tariffScreenUser(account) != screenUser))
+        [&account, alive = account.lifetimeTicket(), guard = QPointer<QObject>(owner), screenUser = std::move(screenUser),
+            changed = std::move(changed)] {
+            if (alive && guard && (!screenUser || tariffScreenUser(account) != screenUser))
                 changed();
         });
 }

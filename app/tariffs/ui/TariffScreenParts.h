@@ -49,8 +49,8 @@ inline constexpr TextPair kAustrotermPriceLabels[3] = {
 // The user signed in to the account's backend client now, none when nobody is.
 std::optional<QString> tariffScreenUser(ProviderContainer& account);
 
-// Calls `changed` whenever the authentication state of `account` changes, while `owner` lives,
-// and someone other than `screenUser` (or nobody) is signed in.
+// Calls `changed` whenever the authentication state of `account` changes, while `owner` and the
+// account live, and someone other than `screenUser` (or nobody) is signed in.
 std::unique_ptr<ProviderSubscription> watchTariffAccount(ProviderContainer& account, QObject* owner,
     std::optional<QString> screenUser, std::function<void()> changed);
 

@@ -299,6 +299,25 @@ TEST_F(AccountContextTest, ACompanyMadeAfterTheSignInIsReadOnceTheProfileNamesIt
     EXPECT_EQ(company.company()->id, companyId);
 }
 
+// The sign-in's checks end by naming the same user again: what follows the authentication state
+// (the tariff reads of the account) hears of the sign-in once, and of a sign-out again.
+TEST_F(AccountContextTest, TheAuthenticationStateIsToldOnlyWhenItChanges)
+{
+    const QString userId = signIn(*client, seed.createCompany(u"State Transport"_qs));
+    ProviderContainer app({overrideBackendClient(*client)}, testing::systemClock());
+    int told = 0;
+    auto listener = app.listen(authStateProvider, [&] { ++told; });
+    AuthController& auth = app.read(authControllerProvider);
+    ASSERT_TRUE(waitUntil([&] { return authenticatedUserId(app.read(authStateProvider)) == userId; }));
+    const int named = told;
+    const AuthenticationState same = auth.state();
+    emit auth.stateChanged(same, same);
+    EXPECT_EQ(told, named) << "the same state again is not told";
+    runTask(auth.signOut());
+    EXPECT_TRUE(waitUntil([&] { return std::holds_alternative<AuthenticationStateUnauthenticated>(app.read(authStateProvider)); }));
+    EXPECT_GT(told, named);
+}
+
 TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndRefreshOnRequest)
 {
     const QString companyId = seed.createCompany(u"Provider Transport"_qs);

@@ -8,6 +8,7 @@
 #include "core/auth/ProfileController.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
+#include "core/tests/auth/SettledSignIn.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeRecords.h"
@@ -27,7 +28,8 @@ TEST_F(CompanyDataTest, HomeDashboardProceduresAndRecentRecords)
 {
     ProviderContainer& container = openAccount();
     auto profile = container.listen(currentProfileProvider);
-    ASSERT_TRUE(waitUntil([&] { return container.read(profileCompanyIdProvider) == companyId; }));
+    // The reload below is the test's own, not the one that follows the sign-in.
+    ASSERT_TRUE(testing::waitForSettledSignIn(container, userId, companyId));
     const HomeScope scope{.companyId = companyId, .userId = userId};
 
     auto expiring = container.listen(expiringDocumentsProvider);

@@ -15,6 +15,7 @@
 #include "core/runtime/WorkerThread.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/auth/HeldHttpClient.h"
+#include "core/tests/auth/SettledSignIn.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -181,6 +182,8 @@ protected:
                 customersRepositoryProvider.overrideWith([this](Ref& ref) {
                     return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock());
                 })});
+        // The dialogs start from a settled sign-in: its last reads are not taken for theirs.
+        EXPECT_TRUE(testing::waitForSettledSignIn(*account, userId, company));
     }
 
     // Another member signs in on the same client; the dialogs hear of the new state.
@@ -1339,6 +1342,9 @@ TEST_F(TariffScreensTest, ACatalogueThatAnswersAfterTheAccountEndedIsNotApplied)
         dialog->open();
         ASSERT_TRUE(eventually([&] { return held->answered.contains(turn); }, 15000));
         account.reset();
+        // The authentication state changing once the account ended (a sign-out, another user's
+        // sign-in) reaches the dialog, which reads nothing of that account then.
+        app->invalidate(authStateProvider);
         const qsizetype asked = counted->urls.size();
         *holding = false;
         held->releaseBelow(held->sent);
