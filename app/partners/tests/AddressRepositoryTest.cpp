@@ -18,7 +18,12 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include "db/PgConnection.h"
+#include "db/PgError.h"
+
 #include <QUuid>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +297,53 @@ TEST_F(AddressRepositoryTest, TheListsCountsFollowTheUsesAsTheyAreWritten)
     QStringList left = counts();
     left.sort();
     EXPECT_EQ(left, (QStringList{u"North 1"_qs, u"South 1"_qs})) << "the uses of a removed customer went with it";
+}
+
+// Two work orders saved at once that use one entry: the second save waits for the first's count
+// instead of failing on the entry's key, and the entry counts both.
+TEST_F(AddressRepositoryTest, TwoSavesUsingOneEntryAtOnceBothGoThroughAndBothCount)
+{
+    const Address entry = runTask(repoA->upsertStopAddress(place(u"Dock 1"_qs, u"Dock"_qs)));
+    const std::unique_ptr<backend::PgConnection> first = testing::accountBackend().superuser();
+    const std::unique_ptr<backend::PgConnection> second = testing::accountBackend().superuser();
+    const std::unique_ptr<backend::PgConnection> watcher = testing::accountBackend().superuser();
+    const auto use = [&](backend::PgConnection& db, const QString& trip) {
+        backend::PgParams p;
+        const QByteArray address = p.add(entry.id);
+        const QByteArray customerId = p.add(customerA);
+        const QByteArray tripId = p.add(trip);
+        db.exec("INSERT INTO public.address_customer_usages (address_id, customer_id, activity_type, trip_id) VALUES ("
+                + address + "::uuid, " + customerId + "::uuid, 'loading', " + tripId + ")", p);
+    };
+    const QByteArray secondPid = second->exec("SELECT pg_backend_pid()::text").text(0, 0).toUtf8();
+    first->exec("BEGIN");
+    use(*first, newId());
+    std::string secondError;
+    std::thread secondSave([&] {
+        try {
+            second->exec("BEGIN");
+            use(*second, newId());
+            second->exec("COMMIT");
+        } catch (const backend::PgError& e) {
+            secondError = e.sqlState().toStdString() + " " + e.what();
+        }
+    });
+    // The first commits only once the second waits on it.
+    const auto secondWaits = [&] {
+        return watcher->exec("SELECT count(*)::text FROM pg_stat_activity WHERE pid = " + secondPid + " AND wait_event_type = 'Lock'")
+                   .text(0, 0) == u"1"_qs;
+    };
+    bool waited = false;
+    for (int i = 0; i < 2000 && !(waited = secondWaits()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    first->exec("COMMIT");
+    secondSave.join();
+    EXPECT_TRUE(waited) << "the second save never waited on the first";
+    EXPECT_EQ(secondError, "");
+    backend::PgParams p;
+    const QByteArray address = p.add(entry.id);
+    EXPECT_EQ(watcher->exec("SELECT trips::text FROM app.address_trip_counts WHERE address_id = " + address + "::uuid", p).text(0, 0),
+        u"2"_qs);
 }
 
 // Entries used as much and as lately come by company name, then address: the same ten make the cut
