@@ -6,6 +6,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/api/FleetDashboardReaders.h"
 #include "testing/WaitUntil.h"
@@ -253,7 +254,7 @@ TEST_F(TransportDashboardTruckListsTest, MonthlyCostsComeFromTheCostStoreForTheC
     QList<QString> trucksOnly = truckIds;
     std::sort(trucksOnly.begin(), trucksOnly.end());
     EXPECT_EQ(asked, trucksOnly) << "the company's trucks, neither its trailer nor another company's truck";
-    EXPECT_EQ(standIn->askedDays[0], sofiaToday(account->clock().now())) << "the costs in effect on the day in Sofia";
+    EXPECT_EQ(standIn->askedDays[0], sofiaCalendarDay(account->clock().now())) << "the costs in effect on the day in Sofia";
     ASSERT_EQ(first.monthlyTruckCosts.size(), 2);
     EXPECT_EQ(first.monthlyTruckCosts[0].label, u"CB 3333 CC"_qs);
     EXPECT_DOUBLE_EQ(first.monthlyTruckCosts[0].amount, 1500.0);
