@@ -403,7 +403,7 @@ QCoro::Task<QList<TruckDocument>> loadExpiringTruckDocuments(Ref ref)
     if (!fleetDocuments)
         co_return {};
     QCoro::Task<QList<TruckDocument>> reading =
-        fleetDocuments->dueForReminder(ref, now.toDateTime().toLocalTime().date(), kHubExpiringDocumentRows);
+        fleetDocuments->dueForReminder(ref, sofiaCalendarDay(now), kHubExpiringDocumentRows);
     const QList<TruckDocument> documents = co_await std::move(reading);
     QList<TruckDocument> due;
     for (const TruckDocument& document : documents)

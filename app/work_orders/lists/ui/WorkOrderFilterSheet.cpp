@@ -103,7 +103,7 @@ std::optional<QDate> dayOf(const std::optional<Instant>& instant)
 {
     if (!instant)
         return std::nullopt;
-    return instant->toDateTime().toLocalTime().date();
+    return sofiaCalendarDay(*instant);
 }
 
 } // namespace
