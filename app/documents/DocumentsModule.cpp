@@ -7,6 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemAttachmentChooser.h"
 #include "core/shell/ShellProviders.h"
+#include "core/util/SofiaTime.h"
 #include "documents/scan/HeicConversion.h"
 #include "documents/ui/CmrScanScreen.h"
 #include "work_orders/api/WorkOrderFollowUps.h"
@@ -121,7 +122,7 @@ void registerDocumentsModule(AppModules& modules)
         options.router = context.router;
         options.heicToPng = heicConverterOverChannel(context.app ? context.app->read(platformMessengerProvider).messenger : nullptr);
         Clock* clock = context.clock;
-        options.localNow = [clock] { return clock ? clock->now().toDateTime().toLocalTime() : QDateTime(); };
+        options.localNow = [clock] { return clock ? sofiaWallDateTime(clock->now()) : QDateTime(); };
         options.choosePdfPath = [](QWidget* screen, QString title, QString suggested) {
             return choosePdfSavePath(screen, std::move(title), std::move(suggested));
         };

@@ -3,6 +3,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/SerializedBackground.h"
 #include "core/runtime/OwnerGone.h"
+#include "core/util/SofiaTime.h"
 #include "extraction/DocumentPreparation.h"
 #include "extraction/InvoiceFieldReading.h"
 #include "extraction/InvoicePrompt.h"
@@ -106,7 +107,7 @@ QCoro::Task<InvoiceExtractionResult> GeminiInvoiceDocumentExtractor::runExtracti
         }
 
         ParsedInvoiceReply parsed =
-            processJsonResponse(call->text, direction, companyName, eik, vatNumber, clock.now().toLocal());
+            processJsonResponse(call->text, direction, companyName, eik, vatNumber, utcToSofiaWallTime(clock.now()));
         if (!parsed.invoice) {
             const OcrFailureReason reason =
                 parsed.failureMessage ? OcrFailureReason::validationFailed : OcrFailureReason::jsonParseFailed;

@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/util/SofiaTime.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -22,7 +23,7 @@ QString timestampedWorkbookName(const QString& baseName, Instant now)
     if (baseName.isEmpty() || baseName.contains(QLatin1Char('/')) || baseName.contains(QLatin1Char('\\'))
         || baseName.startsWith(QLatin1Char('.')))
         throw ArgumentError(QStringLiteral("Not a workbook name: %1").arg(baseName));
-    return baseName + QLatin1Char('_') + now.toLocal().toDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))
+    return baseName + QLatin1Char('_') + sofiaWallDateTime(now).toString(QStringLiteral("yyyyMMdd_HHmmss"))
            + QStringLiteral(".xlsx");
 }
 

@@ -12,6 +12,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -174,7 +175,7 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     if (!context)
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
-    const QDate today = sofiaToday(clock.now());
+    const QDate today = sofiaCalendarDay(clock.now());
     const QDate low = first.isValid() ? std::max(first, singleDateFirst) : singleDateFirst;
     const QDate high = last.isValid() ? std::min(last, singleDateLast) : singleDateLast;
     const QDate start = std::clamp(initial.value_or(today), low, std::max(low, high));
@@ -367,7 +368,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
             startOwnedTask(guard.data(), QStringLiteral("customDateRange.year"), [=, &clock] {
                 return [](QPointer<QDialog> guard, auto current, auto set, const Clock& clock,
                           const AppStrings* strings, QList<int> offered) -> QCoro::Task<> {
-                const QList<int> years = !offered.isEmpty() ? offered : customRangeYears(sofiaToday(clock.now()));
+                const QList<int> years = !offered.isEmpty() ? offered : customRangeYears(sofiaCalendarDay(clock.now()));
                 QStringList options;
                 for (int y : years)
                     options << QString::number(y);

@@ -1,6 +1,8 @@
 #include "core/util/DateHelpers.h"
 
 #include "core/runtime/CivilTime.h"
+#include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 
 #include <QDateTime>
 
@@ -61,8 +63,7 @@ bool isDateInRangeInclusive(Instant date, Instant start, Instant end)
 
 Instant startOfNextDay(Instant dateTime)
 {
-    const QDate next = dateTime.toLocal().toDateTime().date().addDays(1);
-    return Instant::fromDateTime(QDateTime(next, QTime(0, 0), Qt::LocalTime)).toLocal();
+    return localMidnight(sofiaCalendarDay(dateTime).addDays(1));
 }
 
 Instant startOfTomorrow(const Clock& clock)

@@ -20,9 +20,9 @@ Instant dateOnly(Instant dateTime);
 // Whether the calendar day of `date` lies within the days of `start` and `end`, both included,
 // whatever the times of day.
 bool isDateInRangeInclusive(Instant date, Instant start, Instant end);
-// 00:00 local time of the day after `dateTime`'s calendar day (31 December -> 1 January).
+// 00:00 (zone-less) of the day after `dateTime`'s Bulgarian calendar day (31 December -> 1 January).
 Instant startOfNextDay(Instant dateTime);
-// 00:00 local time of tomorrow: a default date, not the start of today.
+// 00:00 (zone-less) of tomorrow in Bulgaria: a default date, not the start of today.
 Instant startOfTomorrow(const Clock& clock);
 
 } // namespace quorvane

@@ -7,11 +7,6 @@
 
 namespace quorvane {
 
-QDate sofiaToday(Instant now)
-{
-    return dayOf(utcToSofiaWallTime(now));
-}
-
 Instant localMidnight(QDate day)
 {
     return Instant::fromLocalMicros(civil::daysFromCivil(day.year(), day.month(), day.day()) * civil::kMicrosPerDay);
@@ -25,7 +20,7 @@ QDate dayOf(Instant local)
 
 DateTimeRange dateRangeForPreset(DateRangePreset preset, Instant now, const DateTimeRange& customRange)
 {
-    const QDate today = sofiaToday(now);
+    const QDate today = sofiaCalendarDay(now);
     const QDate monday = today.addDays(1 - today.dayOfWeek());
     const auto range = [](QDate start, QDate end) { return DateTimeRange{localMidnight(start), localMidnight(end)}; };
     switch (preset) {

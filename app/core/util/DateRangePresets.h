@@ -15,8 +15,6 @@ namespace quorvane {
 // 24-hour durations, so a daylight-saving change inside the period does not move its start off
 // midnight.
 
-// The Bulgarian calendar day at `now`.
-QDate sofiaToday(Instant now);
 // Local midnight of `day` (a zone-less instant carrying the wall fields), and back.
 Instant localMidnight(QDate day);
 QDate dayOf(Instant local);

@@ -106,6 +106,11 @@ QDate sofiaCalendarDay(Instant instant)
     return QDate(1970, 1, 1).addDays(days);
 }
 
+QDateTime sofiaWallDateTime(Instant instant)
+{
+    return (instant.isUtc() ? utcToSofiaWallTime(instant) : instant).toDateTime();
+}
+
 Instant sofiaWallTimeToUtc(Instant wallTime)
 {
     const std::int64_t wall = wallTime.microsSinceEpoch();

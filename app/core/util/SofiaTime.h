@@ -24,6 +24,10 @@ QString sofiaZoneAbbreviation(Instant instant);
 // wall date (stop times are kept as wall-clock times).
 QDate sofiaCalendarDay(Instant instant);
 
+// The same reading as a local-time QDateTime for display and pickers: a UTC instant's Sofia wall
+// fields, a zone-less one's own.
+QDateTime sofiaWallDateTime(Instant instant);
+
 // The UTC instant at which Sofia's wall clock reads the fields of `wallTime` (its flag is ignored).
 // A wall time that occurs twice (the repeated hour in October) and one that does not occur (the
 // skipped hour in March) both resolve with the winter offset.

@@ -1,9 +1,9 @@
 // The stored forms of finance documents (declared with the records), their totals, and the rows of
 // recurring schedules.
 
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/FinanceRowElements.h"
-#include "domain/catalogue/CompanyCalendar.h"
 
 #include "core/models/RecordJson.h"
 #include "core/models/RecordJsonDom.h"
@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QSet>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <cmath>
@@ -85,12 +84,6 @@ InvoiceLineItem InvoiceLineItem::jsonDefaults()
     return line;
 }
 
-QDate companyCalendarDay(const Instant& instant)
-{
-    static const QTimeZone sofia(QByteArrayLiteral("Europe/Sofia"));
-    return instant.toDateTime().toTimeZone(sofia).date();
-}
-
 namespace {
 
 // The date columns hold the company's day: the UTC date would put a document made after
@@ -98,7 +91,7 @@ namespace {
 template <typename Document>
 void writeCompanyDays(Json& header, const Document& document)
 {
-    const auto day = [](const Instant& instant) { return companyCalendarDay(instant).toString(Qt::ISODate).toStdString(); };
+    const auto day = [](const Instant& instant) { return sofiaCalendarDay(instant).toString(Qt::ISODate).toStdString(); };
     header[std::string(records::jsonKeyOfField<Document>("issueDate"))] = day(document.issueDate);
     if constexpr (std::is_same_v<std::remove_cvref_t<decltype(document.dueDate)>, Instant>)
         header[std::string(records::jsonKeyOfField<Document>("dueDate"))] = day(document.dueDate);

@@ -7,6 +7,7 @@
 #include "core/runtime/AwaitEvery.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/runtime/Clock.h"
+#include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
 #include "domain/fleet/FleetRows.h"
 
@@ -297,7 +298,7 @@ QCoro::Task<MaintenanceRecord> MaintenanceService::applyFullServiceReset(FullSer
     auto ensuring = ensureSchedule(reset.truckId, MaintenanceType::fullService);
     const MaintenanceSchedule schedule = co_await std::move(ensuring);
     throwIfEnded(alive);
-    const NextServiceDue due = computeNextDue(schedule, reset.serviceDate.toDateTime().toLocalTime().date(), reset.odometer);
+    const NextServiceDue due = computeNextDue(schedule, sofiaCalendarDay(reset.serviceDate), reset.odometer);
     auto finding = m_repository.findInvoiceFullServiceRecord(reset.invoiceId, reset.truckId);
     const std::optional<MaintenanceRecord> existing = co_await std::move(finding);
     throwIfEnded(alive);
@@ -365,7 +366,7 @@ void applyMaintenanceInput(MaintenanceRecord& record, const MaintenanceRecordInp
     if (!schedule)
         return;
     const NextServiceDue due =
-        computeNextDue(*schedule, input.serviceDate.toDateTime().toLocalTime().date(), input.odometerAtService);
+        computeNextDue(*schedule, sofiaCalendarDay(input.serviceDate), input.odometerAtService);
     record.scheduleId = schedule->id;
     record.nextServiceDueKm = due.km;
     if (due.date)
@@ -425,7 +426,7 @@ QCoro::Task<QList<ServiceDueSummary>> MaintenanceAlertService::loadSummaries(QLi
     std::sort(sorted.begin(), sorted.end());
     const Clock& clock = m_clock;
     const MaintenanceBundle bundle = co_await m_service.loadForTrucks(sorted);
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(clock.now());
     co_return buildFleetMaintenanceRows(trucks, bundle, odometerByTruckId.isEmpty() ? nullptr : &odometerByTruckId, today);
 }
 

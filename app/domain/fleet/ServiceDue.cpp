@@ -1,5 +1,6 @@
 #include "domain/fleet/ServiceDue.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
 
 #include <algorithm>
@@ -19,12 +20,6 @@ std::optional<double> currentOdometer(const Truck& truck, std::optional<double> 
             return value;
     }
     return std::nullopt;
-}
-
-// The local calendar day of an instant.
-QDate localDay(const Instant& instant)
-{
-    return instant.toDateTime().toLocalTime().date();
 }
 
 const MaintenanceRecord* latestMatching(const MaintenanceSchedule& schedule, const QList<MaintenanceRecord>& records)
@@ -72,15 +67,15 @@ QList<ServiceDueItem> serviceDueItems(const Truck& truck, const QList<Maintenanc
         std::optional<QDate> dueDate;
         if (!latest) {
             if (schedule.intervalDays) {
-                const QDate start = schedule.createdAt ? localDay(*schedule.createdAt) : today;
+                const QDate start = schedule.createdAt ? sofiaCalendarDay(*schedule.createdAt) : today;
                 dueDate = start.addDays(*schedule.intervalDays);
             }
         } else {
             dueKm = latest->nextServiceDueKm.value_or(latest->odometerAtService + schedule.intervalKm);
             if (latest->nextServiceDueDate)
-                dueDate = localDay(*latest->nextServiceDueDate);
+                dueDate = sofiaCalendarDay(*latest->nextServiceDueDate);
             else if (schedule.intervalDays)
-                dueDate = localDay(latest->serviceDate).addDays(*schedule.intervalDays);
+                dueDate = sofiaCalendarDay(latest->serviceDate).addDays(*schedule.intervalDays);
         }
         // Whole calendar days: QDate counts them without daylight-saving effects.
         const std::optional<qint64> days = dueDate ? std::optional<qint64>(today.daysTo(*dueDate)) : std::nullopt;

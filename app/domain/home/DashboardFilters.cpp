@@ -2,6 +2,8 @@
 
 #include "core/models/RecordJson.h"
 #include "core/runtime/Clock.h"
+#include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 
 #include <QDateTime>
 
@@ -9,8 +11,7 @@ namespace quorvane {
 
 DashboardFilters defaultDashboardFilters(const Clock& clock)
 {
-    const QDateTime localMidnight(clock.now().toDateTime().toLocalTime().date(), QTime(0, 0));
-    const Instant end = Instant::fromDateTime(localMidnight.toUTC());
+    const Instant end = sofiaWallTimeToUtc(localMidnight(sofiaCalendarDay(clock.now())));
     DashboardFilters filters;
     filters.dateRange = DateTimeRange{.start = end.addSecs(-30LL * 24 * 3600), .end = end};
     filters.datePreset = DateRangePreset::last30Days;

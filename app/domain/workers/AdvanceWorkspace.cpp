@@ -5,6 +5,7 @@
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
+#include "core/util/SofiaTime.h"
 #include "domain/workers/Worker.h"
 
 namespace quorvane {
@@ -25,7 +26,7 @@ QDate advanceDay(const Json& json)
     const auto instant = Instant::parseIso(value);
     if (!instant)
         throw RecordJsonException({}, "is not a date");
-    return instant->isUtc() ? instant->toDateTime().toLocalTime().date() : instant->toDateTime().date();
+    return sofiaCalendarDay(*instant);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // text hint and the page rendering.
 
 #include "extraction/DocumentPreparation.h"
+#include "core/util/SofiaTime.h"
 #include "extraction/GeminiInvoiceDocumentExtractor.h"
 #include "extraction/GeminiTripDocumentExtractor.h"
 #include "extraction/InvoicePrompt.h"
@@ -252,9 +253,23 @@ TEST_F(InvoiceExtractorTest, EveryFailureEndsWithItsReason)
     fake.queueFixture(u"invoice-impossible-date.json"_qs);
     const InvoiceExtractionResult dated = extract(imageBytes("PNG"), u"image/png"_qs, PaymentType::credit);
     ASSERT_TRUE(dated.success);
-    EXPECT_EQ(dated.data->issueDate, clock.now().toLocal()) << "31.02.2024 is no day: the draft keeps today for review";
+    EXPECT_EQ(dated.data->issueDate, utcToSofiaWallTime(clock.now())) << "31.02.2024 is no day: the draft keeps today for review";
     EXPECT_TRUE(dated.diagnostics.warnings.contains(u"The invoice issue date could not be read."_qs));
     EXPECT_TRUE(dated.diagnostics.warnings.contains(u"The invoice due date could not be read."_qs));
+    // Today is the Sofia day and time, whatever the computer's zone.
+    const struct {
+        const char* now;
+        const char* wall;
+    } late[] = {{"2027-01-04T23:30:00Z", "2027-01-05T01:30:00"}, {"2026-07-10T21:30:00Z", "2026-07-11T00:30:00"}};
+    for (const auto& c : late) {
+        clock.setNow(*Instant::parseIso(QString::fromLatin1(c.now)));
+        fake.reset();
+        fake.queueFixture(u"invoice-impossible-date.json"_qs);
+        const InvoiceExtractionResult result = extract(imageBytes("PNG"), u"image/png"_qs, PaymentType::credit);
+        ASSERT_TRUE(result.success) << c.now;
+        EXPECT_EQ(result.data->issueDate, *Instant::parseIso(QString::fromLatin1(c.wall))) << c.now;
+        EXPECT_EQ(sofiaCalendarDay(result.data->issueDate), sofiaCalendarDay(clock.now())) << c.now;
+    }
 }
 
 TEST_F(InvoiceExtractorTest, PromptAndSchemaAreSentByteForByte)

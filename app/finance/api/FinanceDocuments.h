@@ -5,8 +5,8 @@
 // of a note, the rules of a note's printing record, and small rules shared by the finance code.
 
 #include "core/runtime/TextPair.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/FinanceEnums.h"
-#include "domain/catalogue/CompanyCalendar.h"
 #include "domain/catalogue/FinanceRecords.h"
 
 #include <QHash>
@@ -194,8 +194,7 @@ FinanceDocumentSearchTexts financeDocumentSearchTexts(const Invoice& document);
 
 // The first run of digits in a payment-terms text; 30 without one.
 int paymentTermDays(const std::optional<QString>& paymentTerms);
-// yyyy-MM-dd of the value's calendar date.
-// The company's calendar day of an instant (companyCalendarDay) as "yyyy-MM-dd".
+// The Bulgarian calendar day of an instant (sofiaCalendarDay) as "yyyy-MM-dd".
 QString isoDatePart(const Instant& date);
 
 } // namespace quorvane

@@ -577,7 +577,7 @@ int paymentTermDays(const std::optional<QString>& paymentTerms)
 
 QString isoDatePart(const Instant& date)
 {
-    return companyCalendarDay(date).toString(Qt::ISODate);
+    return sofiaCalendarDay(date).toString(Qt::ISODate);
 }
 
 PaymentType effectivePaymentType(const FinanceAnalyticsDocument& document)

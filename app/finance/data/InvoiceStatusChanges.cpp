@@ -23,15 +23,6 @@
 
 namespace quorvane {
 
-namespace {
-
-QDate sofiaDay(const Instant& now)
-{
-    return utcToSofiaWallTime(now).toDateTime().date();
-}
-
-} // namespace
-
 using invoiceRepositoryParts::kInvoiceSelect;
 
 QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table)
@@ -43,7 +34,7 @@ QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table)
     // Due before today's Sofia date: a zone-less local time would move the day by the machine's zone.
     const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
     RestQuery query = client.from(table);
-    query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaDay(now)));
+    query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaCalendarDay(now)));
     co_await query.execute();
 }
 
@@ -83,7 +74,7 @@ QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optio
         const QDate due = paymentTermStart->addDays(paymentTermDays(invoice.paymentTerms));
         change["payment_term_start_date"] = paymentTermStart->toString(Qt::ISODate).toStdString();
         change["due_date"] = due.toString(Qt::ISODate).toStdString();
-        if (invoice.status == InvoiceStatus::overdue && due >= sofiaDay(now))
+        if (invoice.status == InvoiceStatus::overdue && due >= sofiaCalendarDay(now))
             change["status"] = invoice.paymentType == PaymentType::credit ? "received" : "sent";
     }
     const Json rows = co_await client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *invoice.id).select(kInvoiceSelect).execute();

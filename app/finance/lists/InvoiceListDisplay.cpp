@@ -99,7 +99,7 @@ QColor dueAwareStatusColor(InvoiceStatus status, const std::optional<Instant>& d
     const bool open = status == InvoiceStatus::draft || status == InvoiceStatus::sent || status == InvoiceStatus::received;
     if (!open || !dueDate)
         return invoiceStatusColour(status);
-    const qint64 days = sofiaToday(now).daysTo(sofiaCalendarDay(*dueDate));
+    const qint64 days = sofiaCalendarDay(now).daysTo(sofiaCalendarDay(*dueDate));
     if (days < 1)
         return QColor(0xF44336);
     if (days <= 5)
@@ -191,7 +191,7 @@ InvoiceDateChip selectedInvoiceDateChip(const std::optional<DateTimeRange>& rang
 {
     if (!range)
         return InvoiceDateChip::all;
-    const QDate today = sofiaToday(now);
+    const QDate today = sofiaCalendarDay(now);
     const QDate start = range->start.isUtc() ? wallDay(range->start) : dayOf(range->start);
     const QDate end = range->end.isUtc() ? wallDay(range->end) : dayOf(range->end);
     if (end != today)

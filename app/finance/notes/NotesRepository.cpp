@@ -62,11 +62,6 @@ QString noteSelect()
     return u"*, "_qs + QLatin1String(NoteTraits<Note>::lineTable) + u"(*)"_qs;
 }
 
-QDate sofiaToday(const Instant& now)
-{
-    return utcToSofiaWallTime(now).toDateTime().date();
-}
-
 
 template <typename Note>
 QString noteWord()
@@ -217,7 +212,7 @@ bool isMonthlyNumberForDate(const QString& number, const QDate& date)
 
 bool isCurrentMonthlyNumber(const QString& number, const Instant& now)
 {
-    return isMonthlyNumberForDate(number, sofiaToday(now));
+    return isMonthlyNumberForDate(number, sofiaCalendarDay(now));
 }
 
 template <typename Note>
@@ -773,7 +768,7 @@ QCoro::Task<Note> NotesRepository<Note>::restartPaymentTerm(Note note, QDate sta
     change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
     change["payment_term_start_date"] = start.toString(Qt::ISODate).toStdString();
     change["due_date"] = due.toString(Qt::ISODate).toStdString();
-    const bool dueAhead = due > sofiaToday(now);
+    const bool dueAhead = due > sofiaCalendarDay(now);
     if (note.status == DocumentStatus::overdue && dueAhead) {
         if constexpr (std::is_same_v<Note, CreditNote>)
             change["status"] = "received";

@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
@@ -39,7 +40,7 @@ public:
         options.isRecurringTemplate = recurringTemplate;
         return m_builder.build(std::move(invoice), std::move(profile), options);
     }
-    QDate today() override { return sofiaToday(m_client.clock().now()); }
+    QDate today() override { return sofiaCalendarDay(m_client.clock().now()); }
     void schedulesChanged() override { m_account.invalidate(recurringSchedulesProvider); }
     QString defaultLanguage() override { return preferences().invoiceLanguage().value_or(QStringLiteral("en")); }
 

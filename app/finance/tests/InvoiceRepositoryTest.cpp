@@ -502,7 +502,7 @@ TEST_F(InvoiceRepositoryTest, DocumentDaysAreTheCompanysCalendarDays)
     EXPECT_EQ(seed.value(u"select issue_date::text || ' ' || due_date::text from public.invoices where id = $1"_qs,
                   nlohmann::json::array({stored.id->toStdString()})),
         std::optional<QString>(u"2027-01-01 2027-01-31"_qs));
-    EXPECT_EQ(companyCalendarDay(*Instant::parseIso(u"2026-06-30T21:30:00Z"_qs)), QDate(2026, 7, 1)) << "summer time";
+    EXPECT_EQ(sofiaCalendarDay(*Instant::parseIso(u"2026-06-30T21:30:00Z"_qs)), QDate(2026, 7, 1)) << "summer time";
 }
 
 TEST_F(InvoiceRepositoryTest, TakenNumbersAreDrawnAgainAndALostAnswerStoresOneDocument)

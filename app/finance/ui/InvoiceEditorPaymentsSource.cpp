@@ -2,7 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/ui/ModalDialogs.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -74,7 +74,7 @@ public:
     QCoro::Task<bool> confirmVoid(QWidget* context) override { return confirmVoidPayment(context, m_state->language()); }
     void showMessage(const TextPair& text) override { m_state->message(text.pick(m_state->language()), false); }
     QCoro::Task<void> paymentsChanged() override { return rereadAfterPayment(m_state); }
-    QDate today() override { return companyCalendarDay(m_clock.now()); }
+    QDate today() override { return sofiaCalendarDay(m_clock.now()); }
     QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
 
 private:

@@ -7,9 +7,9 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
-#include "domain/catalogue/CompanyCalendar.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/editor/InvoiceEditorFields.h"
@@ -153,7 +153,7 @@ QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermStart(std::shar
     if (!state->page)
         co_return std::nullopt;
     Clock& clock = *state->clock;
-    const QDate today = companyCalendarDay(clock.now());
+    const QDate today = sofiaCalendarDay(clock.now());
     QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
         choosePaymentTermStart(state->page.data(), proposed, today, clock);
     co_return co_await asking;

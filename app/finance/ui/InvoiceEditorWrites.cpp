@@ -6,10 +6,10 @@
 #include "core/shell/CommonTexts.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
-#include "domain/catalogue/CompanyCalendar.h"
 #include "domain/common/CompanyProfileReader.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
@@ -133,7 +133,7 @@ public:
     void putInLoadedLists(const Invoice& saved) override { upsertInvoiceInList(*m_state->account, saved); }
     QCoro::Task<void> refreshViews(Invoice saved) override { return refreshAfterInvoiceChange(*m_state->account, saved); }
     QCoro::Task<void> registerCustomer(Invoice) override { return registerClient(m_state, m_run.announceNewCustomer); }
-    QDate localDate(const Instant& instant) const override { return companyCalendarDay(instant); }
+    QDate localDate(const Instant& instant) const override { return sofiaCalendarDay(instant); }
     std::optional<QByteArray> pendingSourceDocument() const override { return m_pendingDocument; }
 
     QCoro::Task<CompanyProfile> readProfile() override { return readCompanyProfile(m_state, m_language); }

@@ -1,3 +1,4 @@
+#include "core/util/SofiaTime.h"
 #include "fleet/logic/FleetAvailabilityViews.h"
 
 #include <QHash>
@@ -72,7 +73,7 @@ QString maintenanceStatusLabel(const QString& status, Language language)
 
 QString fleetTimeText(const std::optional<Instant>& time)
 {
-    return time ? time->toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("—");
+    return time ? sofiaWallDateTime(*time).toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("—");
 }
 
 QStringList repairJobLines(const FleetRepairJob& job, Language language)

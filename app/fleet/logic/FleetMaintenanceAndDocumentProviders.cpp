@@ -11,6 +11,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -50,7 +51,7 @@ QCoro::Task<TruckViewModel> loadTruckMaintenanceWarnings(Ref ref, QString truckI
     if (!row)
         throw StateError(QStringLiteral("The vehicle is not in the fleet list"));
     const FleetGpsFacts gps = gpsFactsOfRow(*row);
-    const QDate today = ref.clock().now().toLocal().toDateTime().date();
+    const QDate today = sofiaCalendarDay(ref.clock().now());
     auto loading = service.loadTruckServiceDue(row->truck, gps.odometerKm, today);
     const QList<ServiceDueItem> items = co_await std::move(loading);
     co_return buildTruckViewModel(row->truck, gps, items);

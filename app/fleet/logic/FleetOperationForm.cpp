@@ -2,6 +2,7 @@
 
 #include "core/util/DateHelpers.h"
 #include "core/util/NumberText.h"
+#include "core/util/SofiaTime.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 
@@ -112,7 +113,7 @@ QString bookedExpenseLabel(const MaintenanceRecord& expense, Language language)
     QString provider = expense.serviceProvider.value_or(QString()).trimmed();
     if (provider.isEmpty())
         provider = maintenanceTypeLabel(language, expense.maintenanceType, expense.customTypeName);
-    return formatDateDotted(expense.serviceDate.toDateTime().toLocalTime().date()) + u" · "_qs + provider + u" · €"_qs
+    return formatDateDotted(sofiaCalendarDay(expense.serviceDate)) + u" · "_qs + provider + u" · €"_qs
         + QString::number(expense.cost.value_or(0) + partsTotal(expense), 'f', 2);
 }
 

@@ -11,6 +11,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "fleet/logic/FleetFiltersController.h"
 #include "fleet/logic/FleetSavedViews.h"
@@ -113,7 +114,7 @@ const FutureProviderFamily<QList<VehicleModelEntry>, QString> vehicleModelsByCla
 const Provider<QList<int>> vehicleYearOptionsProvider{"vehicleYearOptions", ProviderScope::account,
     [](Ref& ref) {
         QList<int> years;
-        for (int year = ref.clock().now().toLocal().toDateTime().date().year(); year >= 1990; --year)
+        for (int year = sofiaCalendarDay(ref.clock().now()).year(); year >= 1990; --year)
             years.append(year);
         return years;
     },

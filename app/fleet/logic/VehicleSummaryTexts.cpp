@@ -1,6 +1,7 @@
 #include "fleet/logic/VehicleSummaryTexts.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckViewModels.h"
@@ -116,7 +117,7 @@ NextFullServiceView nextFullServiceView(const TruckViewModel& model, std::option
             view.kilometres = english ? figure + u" km left"_qs : u"Оставащи км: "_qs + figure;
     }
     if (model.nextFullServiceDueDate) {
-        const QDate due = model.nextFullServiceDueDate->toLocal().toDateTime().date();
+        const QDate due = sofiaCalendarDay(*model.nextFullServiceDueDate);
         view.dueDate = formatShortDate(due, language);
         const qint64 daysLeft = today.daysTo(due);
         view.dateOverdue = daysLeft < 0;

@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
 #include "core/util/PlateNumbers.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
@@ -23,15 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
-
-namespace {
-
-QDate localDay(const Instant& instant)
-{
-    return instant.toDateTime().toLocalTime().date();
-}
-
-} // namespace
 
 double FullServiceResetCandidate::cost() const
 {
@@ -101,7 +93,7 @@ std::optional<double> lastOdometerAtDate(const QList<GpsHistoryPoint>& points, Q
 {
     const GpsHistoryPoint* last = nullptr;
     for (const GpsHistoryPoint& point : points) {
-        if (!point.cbKmmeter || !std::isfinite(*point.cbKmmeter) || localDay(point.happens) != day)
+        if (!point.cbKmmeter || !std::isfinite(*point.cbKmmeter) || sofiaCalendarDay(point.happens) != day)
             continue;
         if (!last || last->happens.toUtc() < point.happens.toUtc())
             last = &point;
@@ -225,7 +217,7 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
 
     MaintenanceRepository& repository = account.read(maintenanceRepositoryProvider);
     MaintenanceService& maintenance = account.read(maintenanceServiceProvider);
-    const QDate today = localDay(account.clock().now());
+    const QDate today = sofiaCalendarDay(account.clock().now());
     QList<FullServiceResetCandidate> candidates;
     for (const FullServiceInvoiceMatch& match : result.matches) {
         auto finding = repository.findInvoiceFullServiceRecord(*match.invoice.id, match.truck.id);
@@ -237,14 +229,14 @@ QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account
             // A GPS reading that cannot be had only drops the proposal; the user types it.
             try {
                 const OdometerAtDate& lookup = account.read(mileageAtDateProvider);
-                auto reading = lookup(match.truck.id, localDay(match.invoice.issueDate));
+                auto reading = lookup(match.truck.id, sofiaCalendarDay(match.invoice.issueDate));
                 proposed = co_await std::move(reading);
             } catch (...) {
                 proposed.reset();
             }
         }
         if (!proposed)
-            proposed = localDay(match.invoice.issueDate) == today ? match.truck.lastOdometer : match.truck.mileage;
+            proposed = sofiaCalendarDay(match.invoice.issueDate) == today ? match.truck.lastOdometer : match.truck.mileage;
         candidates.append(FullServiceResetCandidate{match.truck, match.invoice, match.lines, existing, proposed});
     }
     if (!surface.mounted() || !surface.confirm)

@@ -1,6 +1,7 @@
 #include "fleet/maintenance/MaintenanceHistoryView.h"
 
 #include "core/shell/CommonTexts.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/CostCategoryLabels.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "fleet/logic/MaintenanceLabels.h"
@@ -23,7 +24,7 @@ bool positive(const std::optional<double>& value)
 QString monthYear(const Instant& at, Language language)
 {
     const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-    return locale.toString(at.toDateTime().toLocalTime().date(), QStringLiteral("MMM yyyy"));
+    return locale.toString(sofiaCalendarDay(at), QStringLiteral("MMM yyyy"));
 }
 
 } // namespace

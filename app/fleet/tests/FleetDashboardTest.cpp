@@ -19,6 +19,7 @@
 #include "fleet/api/FleetHealthData.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "finance/api/VehicleReportRows.h"
 #include "testing/CapturedLog.h"
@@ -52,7 +53,7 @@ protected:
     // A document expiring `daysAhead` days from the account's today.
     void addDocument(const Truck& truck, const char* title, int daysAhead)
     {
-        const QDate expiry = clock.now().toLocal().toDateTime().date().addDays(daysAhead);
+        const QDate expiry = sofiaCalendarDay(clock.now()).addDays(daysAhead);
         seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title, expiration_date, "
                   "reminder_days_before, is_active) values ($1, $2, 'insurance', $3, $4::date, 30, true)"_qs,
             nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), title, expiry.toString(Qt::ISODate).toStdString()}));

@@ -207,7 +207,7 @@ TEST(FleetTableColumnsTest, GpsStateAndSampleTimeOfARow)
     withoutVehicle.gpsVehicle.reset();
     EXPECT_EQ(gpsLinkStateOfRow(&withoutVehicle, Language::english, now), u"Linked · no live data"_qs);
     EXPECT_EQ(formatGpsSampleTime(&withoutVehicle), u"—"_qs);
-    EXPECT_EQ(formatGpsSampleTime(&recent), now.addSecs(-300).toDateTime().toLocalTime().toString(u"dd.MM.yyyy HH:mm"_qs));
+    EXPECT_EQ(formatGpsSampleTime(&recent), u"15.01.2027 09:55"_qs) << "on the Sofia clock";
 }
 
 TEST(FleetTableColumnsTest, AColumnFilterComparesThePlainText)

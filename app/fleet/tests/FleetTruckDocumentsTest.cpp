@@ -13,6 +13,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/SystemAttachmentChooser.h"
+#include "core/util/SofiaTime.h"
 #include "testing/ManualClock.h"
 
 #include <QDir>
@@ -425,7 +426,7 @@ TEST_F(FleetScreensTest, TheDocumentExpiryPickerIsBoundedToItsWindow)
     QTest::mouseClick(child<QAbstractButton>(dialog, "documentExpiryAction"), Qt::LeftButton);
     QDialog* picker = eventuallyShown<QDialog>(u"singleDateDialog"_qs, 10000);
     ASSERT_NE(picker, nullptr);
-    const QDate today = account().clock().now().toLocal().toDateTime().date();
+    const QDate today = sofiaCalendarDay(account().clock().now());
     auto* calendar = picker->findChild<MonthCalendarPicker*>();
     ASSERT_NE(calendar, nullptr);
     QCalendarWidget* grid = calendar->grid();

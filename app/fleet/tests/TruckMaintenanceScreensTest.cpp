@@ -816,7 +816,7 @@ TEST_F(TruckMaintenanceScreensTest, AMemberIsNotOfferedTheApprovalAndARefusedCal
     const Instant downtimeStart = testing::utc("2025-03-05T09:15:00Z");
     seed.exec(u"update public.fleet_downtime set started_at = $2::timestamptz where truck_id = $1"_qs,
         nlohmann::json::array({truck.id.toStdString(), downtimeStart.toIsoUtc().toStdString()}));
-    const QString downtimeStamp = downtimeStart.toDateTime().toLocalTime().toString(u"dd.MM.yyyy HH:mm"_qs);
+    const QString downtimeStamp = u"05.03.2025 11:15"_qs; // on the Sofia clock
     picture(u"truck-availability-operations"_qs, [&] { return new TruckDetailsScreen(context(), truck.id); },
         [&](QWidget* p) {
             const QList<QLabel*> labels = p->findChildren<QLabel*>();

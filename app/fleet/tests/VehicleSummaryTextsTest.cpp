@@ -1,6 +1,9 @@
 // What the truck page's head and fact cards say: odometer sources, columns by width, the facts
 // with their dashes, the next full service's figures, and the section a page opens on.
 
+#include "core/util/DateHelpers.h"
+#include "fleet/logic/FleetAvailabilityViews.h"
+#include "fleet/logic/FleetOperationForm.h"
 #include "fleet/logic/TruckDetailsTabs.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
 
@@ -123,6 +126,33 @@ TEST(VehicleSummaryTextsTest, NextFullServiceRoundsHalfAwayAndCountsCalendarDays
     const NextFullServiceView none = nextFullServiceView(model(std::nullopt, std::nullopt, std::nullopt), std::nullopt, today, Language::english);
     EXPECT_FALSE(none.configured);
     EXPECT_TRUE(none.mileageUnavailable);
+}
+
+// Dates and times of the fleet's records read on the Sofia clock, whatever the computer's zone: a
+// service due at 23:30 UTC is due on the next day in Sofia.
+TEST(VehicleSummaryTextsTest, ShownDaysAndTimesAreSofias)
+{
+    const struct {
+        const char* at;
+        QDate sofiaDay;
+        const char* shortDate;
+        const char* timeText;
+    } cases[] = {{"2027-01-04T23:30:00Z", QDate(2027, 1, 5), "5 Jan 2027", "05.01.2027 01:30"},
+        {"2026-07-10T21:30:00Z", QDate(2026, 7, 11), "11 Jul 2026", "11.07.2026 00:30"}};
+    for (const auto& c : cases) {
+        const Instant at = *Instant::parseIso(QString::fromLatin1(c.at));
+        TruckViewModel model;
+        model.truck = summaryTruckWith(std::nullopt, 100);
+        model.nextFullServiceDueDate = at;
+        const NextFullServiceView view = nextFullServiceView(model, std::nullopt, c.sofiaDay, Language::english);
+        EXPECT_EQ(view.dueDate, QString::fromLatin1(c.shortDate)) << c.at;
+        EXPECT_FALSE(view.dateOverdue) << "due on the Sofia day itself: " << c.at;
+        EXPECT_EQ(fleetTimeText(at), QString::fromLatin1(c.timeText)) << c.at;
+        MaintenanceRecord expense;
+        expense.serviceDate = at;
+        expense.maintenanceType = MaintenanceType::brakeInspection;
+        EXPECT_TRUE(bookedExpenseLabel(expense, Language::english).startsWith(formatDateDotted(c.sofiaDay) + u" · "_qs)) << c.at;
+    }
 }
 
 TEST(VehicleSummaryTextsTest, TheSectionQueryNamesATabExactly)

@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetSharedTexts.h"
@@ -107,7 +108,7 @@ TruckPageData readTruckPageData(ProviderContainer& account, const QString& truck
 {
     TruckPageData data;
     data.now = account.clock().now();
-    data.today = data.now.toLocal().toDateTime().date();
+    data.today = sofiaCalendarDay(data.now);
     if (const QList<Truck>* vehicles = account.read(fleetTrucksStreamProvider).valueOrNull()) {
         for (const Truck& vehicle : *vehicles) {
             if (vehicle.id == truckId) {

@@ -8,6 +8,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/AttachFilesDialog.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -339,7 +340,7 @@ void TruckDocumentDialog::updateExpiry()
 QCoro::Task<void> TruckDocumentDialog::chooseExpiryDate()
 {
     QPointer<TruckDocumentDialog> self(this);
-    const QDate today = m_account.clock().now().toLocal().toDateTime().date();
+    const QDate today = sofiaCalendarDay(m_account.clock().now());
     const std::optional<QDate> initial = m_expiryDate ? m_expiryDate : std::optional(today.addDays(365));
     // The picker's window, a year back and ten years ahead, is the grid's own: a day outside it
     // cannot be picked, so the day stored is always the day picked.

@@ -10,6 +10,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -184,7 +185,7 @@ TruckDocumentsPanel::~TruckDocumentsPanel() = default;
 QDate TruckDocumentsPanel::today() const
 {
     // Expiry dates are Sofia's days, whatever zone the machine keeps.
-    return m_account ? sofiaToday(m_account->clock().now()) : QDate();
+    return m_account ? sofiaCalendarDay(m_account->clock().now()) : QDate();
 }
 
 void TruckDocumentsPanel::tapRow(const QString& id)

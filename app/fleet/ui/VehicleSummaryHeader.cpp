@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/TruckTrailerPairs.h"
@@ -159,7 +160,7 @@ void VehicleSummaryHeader::refresh()
     m_tiles[3]->setContent(materialIcon::build,
         fleetTexts::nextFullService.pick(language) + u": "_qs
             + (m_model.nextFullServiceDueKm ? formatKilometres(*m_model.nextFullServiceDueKm, language) + u" km"_qs : kDash),
-        m_model.nextFullServiceDueDate ? formatShortDate(m_model.nextFullServiceDueDate->toLocal().toDateTime().date(), language) : kDash);
+        m_model.nextFullServiceDueDate ? formatShortDate(sofiaCalendarDay(*m_model.nextFullServiceDueDate), language) : kDash);
     m_tileArea->updateGeometry();
 }
 

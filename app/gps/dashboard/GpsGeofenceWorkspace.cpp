@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
@@ -429,7 +430,7 @@ QCoro::Task<void> GpsGeofenceWorkspace::create()
             co_return;
         syncTrucks();
         if (!m_draft.truckIds.isEmpty()) {
-            const QDateTime local = m_account.clock().now().toLocal().toDateTime();
+            const QDateTime local = sofiaWallDateTime(m_account.clock().now());
             geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), local, userId);
             const QString typed = m_name.trimmed();
             geofence->name = typed.isEmpty() ? defaultDashboardGeofenceName(m_keys, m_vehicles, local) : typed;

@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
 #include "core/shell/CommonTexts.h"
+#include "core/util/SofiaTime.h"
 #include "gps/api/GpsSharedTexts.h"
 #include "gps/sharing/SharedTrackingSessions.h"
 #include "settings/api/EmailHtml.h"
@@ -174,7 +175,7 @@ std::optional<SharedTrackingRecipientEmailSource> recipientEmailSourceFor(const 
 QString formatShareExpiry(const Instant& instant, Language language)
 {
     // A Bulgarian reader writes the day and month with points (07.03.2026 09:05).
-    return instant.toLocal().toDateTime().toString(language == Language::bulgarian ? u"dd.MM.yyyy HH:mm"_s : u"d/M/yyyy HH:mm"_s);
+    return sofiaWallDateTime(instant).toString(language == Language::bulgarian ? u"dd.MM.yyyy HH:mm"_s : u"d/M/yyyy HH:mm"_s);
 }
 
 QString sharedTrackingPublicUrl(const QUrl& pageAddress, const SharedTrackingSession& session, Language language)

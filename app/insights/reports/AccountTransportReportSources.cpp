@@ -5,7 +5,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/util/CurrencyConversion.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/FinanceFigures.h"
 #include "finance/api/FinanceProviders.h"
@@ -91,7 +91,7 @@ public:
             if (!invoice.excludeFromAnalytics)
                 continue;
             const FinanceAnalyticsDocument document = analyticsDocumentOfInvoice(invoice);
-            const QDate day = companyCalendarDay(document.issueDate);
+            const QDate day = sofiaCalendarDay(document.issueDate);
             if (day >= query.period.start && day <= query.period.end)
                 excluded.append(document);
         }

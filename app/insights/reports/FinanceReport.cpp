@@ -4,7 +4,7 @@
 
 #include "core/util/DateHelpers.h"
 #include "core/util/NumberText.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/CostCategoryLabels.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceSummary.h"
@@ -43,7 +43,7 @@ ReportColumn column(const FinanceReportInput& input, TextPair label, double flex
 
 QString monthKey(const Instant& instant)
 {
-    const QDate day = companyCalendarDay(instant);
+    const QDate day = sofiaCalendarDay(instant);
     return QStringLiteral("%1-%2").arg(day.year(), 4, 10, QLatin1Char('0')).arg(day.month(), 2, 10, QLatin1Char('0'));
 }
 
@@ -188,7 +188,7 @@ int agingBucket(const FinanceAnalyticsDocument& document, QDate asOf)
         return 6;
     if (!document.dueDate)
         return 5;
-    const qint64 days = companyCalendarDay(*document.dueDate).daysTo(asOf);
+    const qint64 days = sofiaCalendarDay(*document.dueDate).daysTo(asOf);
     if (days <= 0)
         return 0;
     if (days <= 30)
@@ -265,7 +265,7 @@ std::optional<QString> originalInvoiceNumber(const FinanceAnalyticsDocument& doc
 QList<QString> registerRowCells(const FinanceReportInput& input, const FinanceReportLine& line, bool truck)
 {
     const FinanceAnalyticsDocument& d = line.document;
-    QList<QString> cells{formatDateDotted(companyCalendarDay(d.issueDate)), d.number, kindLabel(input, d), d.clientName,
+    QList<QString> cells{formatDateDotted(sofiaCalendarDay(d.issueDate)), d.number, kindLabel(input, d), d.clientName,
         isFinanceRevenueDirection(line) ? tx(input, commonTexts::revenue) : tx(input, commonTexts::expense), statusLabel(input, d.status),
         money(input, line.amounts.net), money(input, line.amounts.vat), money(input, line.amounts.gross)};
     if (truck) {
@@ -429,7 +429,7 @@ QList<ReportTable> buildAgingTables(const FinanceReportInput& input, const QList
         AgingBucketTotals& totals = revenue ? receivables[std::size_t(bucket)] : payables[std::size_t(bucket)];
         totals.amount += owed;
         totals.documents += 1;
-        const QString due = line.document.dueDate ? formatDateDotted(companyCalendarDay(*line.document.dueDate)) : u"-"_qs;
+        const QString due = line.document.dueDate ? formatDateDotted(sofiaCalendarDay(*line.document.dueDate)) : u"-"_qs;
         detail.rows.append(ReportRow{{line.document.number, line.document.clientName,
             revenue ? tx(input, {"Receivable", "Вземане"}) : tx(input, {"Payable", "Задължение"}), due,
             tx(input, kBuckets[std::size_t(bucket)]), money(input, owed)}});
@@ -505,7 +505,7 @@ ReportDocument buildFinanceReportDocument(const FinanceReportInput& input)
     for (const FinanceAnalyticsDocument& document : input.documents) {
         if (!isNotCancelledStatus(document.status))
             continue;
-        const QDate day = companyCalendarDay(document.issueDate);
+        const QDate day = sofiaCalendarDay(document.issueDate);
         const bool inPeriod = input.type == FinanceReportType::receivablesPayablesAging
             ? day <= input.period.end
             : day >= input.period.start && day <= input.period.end;

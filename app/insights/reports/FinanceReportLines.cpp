@@ -3,7 +3,7 @@
 #include "core/format/CompactDate.h"
 #include "core/shell/CommonTexts.h"
 #include "core/util/PlateNumbers.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "finance/api/FinanceAnalyticsRepository.h"
 #include "finance/api/VehicleScopeAllocation.h"
 #include "insights/reports/FinanceReportText.h"
@@ -101,7 +101,7 @@ FinanceReportLine wholeLine(const FinanceReportInput& input, const FinanceAnalyt
 
 bool dayWithin(const Instant& instant, const ReportPeriod& period)
 {
-    const QDate day = companyCalendarDay(instant);
+    const QDate day = sofiaCalendarDay(instant);
     return day >= period.start && day <= period.end;
 }
 

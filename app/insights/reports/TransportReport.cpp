@@ -5,7 +5,7 @@
 
 #include "core/util/DateHelpers.h"
 #include "core/util/PlateNumbers.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/CostCategoryLabels.h"
 #include "finance/api/FinanceSummary.h"
 #include "work_orders/api/TripRevenue.h"
@@ -56,7 +56,7 @@ public:
     QString driver(const TransportReportRow& row) const { return transportDriverLabel(row.trip, language()); }
     QString customer(const TransportReportRow& row) const { return transportCustomerLabel(row.trip, language()); }
     QString status(const TransportReportRow& row) const { return transportStatusLabel(row.trip, language()); }
-    static QString date(const Instant& instant) { return formatDateDotted(companyCalendarDay(instant)); }
+    static QString date(const Instant& instant) { return formatDateDotted(sofiaCalendarDay(instant)); }
 
     QString expenseType(const QString& type) const
     {
@@ -310,7 +310,7 @@ QString stopDateCell(const Trip& trip, TripActivityType type, const Texts& t)
     }
     if (!chosen)
         return kDash.toString();
-    const QDate day = companyCalendarDay(*chosen);
+    const QDate day = sofiaCalendarDay(*chosen);
     return formatDateDotted(day) + u'\n' + t.tx(kWeekdays[std::size_t(day.dayOfWeek() - 1)]);
 }
 

@@ -3,7 +3,7 @@
 #include "core/runtime/AwaitEvery.h"
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/TripRevenue.h"
 
 #include <QSet>
@@ -71,7 +71,7 @@ QList<TransportExcludedDocument> excludedRows(const QList<VehicleReportRow>& sco
             if (!type.isEmpty() && !categories.contains(type))
                 categories.append(type);
         }
-        rows.append({companyCalendarDay(s.document.issueDate), s.document.number, s.document.clientName,
+        rows.append({sofiaCalendarDay(s.document.issueDate), s.document.number, s.document.clientName,
             effectivePaymentType(s.document) == PaymentType::debit, categories.join(u", "_qs), s.net * sign, s.vat * sign, s.gross * sign});
     }
     std::stable_sort(rows.begin(), rows.end(),

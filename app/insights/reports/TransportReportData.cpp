@@ -2,7 +2,7 @@
 
 #include "core/util/CurrencyConversion.h"
 #include "core/util/PlateNumbers.h"
-#include "domain/catalogue/CompanyCalendar.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/TripRevenue.h"
 
 #include <algorithm>
@@ -129,7 +129,7 @@ QString transportDateBasisLetter(const QString& basis, ReportLanguage language)
 
 bool isInTransportReportPeriod(const Instant& reportDate, const ReportPeriod& period)
 {
-    const QDate day = companyCalendarDay(reportDate);
+    const QDate day = sofiaCalendarDay(reportDate);
     return day >= period.start && day <= period.end;
 }
 
@@ -220,7 +220,7 @@ QList<QString> transportExceptionFlags(const TransportReportRow& row, const Repo
         flags.append(reportText(language, {"Missing route", "Липсва маршрут"}));
     if (!cancelled && !row.hasActualDistance)
         flags.append(reportText(language, {"No actual distance", "Липсва реална дистанция"}));
-    if (trip.estimatedCompletion && companyCalendarDay(*trip.estimatedCompletion) <= period.end && !cancelled
+    if (trip.estimatedCompletion && sofiaCalendarDay(*trip.estimatedCompletion) <= period.end && !cancelled
         && status != TripStatusEnum::completed)
         flags.append(reportText(language, {"Overdue", "Просрочена"}));
     return flags;

@@ -156,12 +156,21 @@ TEST(HomeQueueListPage, TextsOfTheRangeTheUpdateTimeAndTheLabels)
     };
     for (const Case& c : ranges)
         EXPECT_EQ(homeQueueRangeText(c.offset, c.shown, c.total, c.language), QString::fromUtf8(c.text));
-    // In local time: a record updated late in the evening UTC shows the day it is here.
-    const Instant updated = *Instant::parseIso(u"2025-03-05T23:30:00Z"_s);
-    const QDate local = updated.toDateTime().toLocalTime().date();
-    EXPECT_EQ(homeRecordUpdatedText(updated, Language::english),
-        u"Updated "_s + QLocale(QLocale::English, QLocale::UnitedStates).toString(local, u"MMM d, yyyy"_s));
-    EXPECT_TRUE(homeRecordUpdatedText(updated, Language::bulgarian).startsWith(u"Променено на "_s));
+    // A record updated late in the evening UTC shows the day it is in Sofia, whatever the computer's zone.
+    const struct {
+        const char* updated;
+        QDate sofiaDay;
+        const char* english;
+    } updates[] = {{"2025-03-05T23:30:00Z", QDate(2025, 3, 6), "Updated Mar 6, 2025"},
+        {"2027-01-04T23:30:00Z", QDate(2027, 1, 5), "Updated Jan 5, 2027"},
+        {"2026-07-10T21:30:00Z", QDate(2026, 7, 11), "Updated Jul 11, 2026"}};
+    for (const auto& c : updates) {
+        const Instant updated = *Instant::parseIso(QString::fromLatin1(c.updated));
+        EXPECT_EQ(homeRecordUpdatedText(updated, Language::english), QString::fromUtf8(c.english)) << c.updated;
+        EXPECT_EQ(homeRecordUpdatedText(updated, Language::bulgarian),
+            u"Променено на "_s + QLocale(QLocale::Bulgarian, QLocale::Bulgaria).toString(c.sofiaDay, u"d MMM yyyy 'г'."_s))
+            << c.updated;
+    }
     EXPECT_EQ(homeQueueCategoryTitle(HomeQueueCategory::drafts).pick(Language::bulgarian), u"Запазени чернови"_s);
     const struct {
         HomeRecordType type;

@@ -8,6 +8,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "insights/home/HomeBusyController.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ inline constexpr TextPair openFailed{homeOpenFailureEn, homeOpenFailureBg};
 
 QString homeRecordDate(const Instant& instant, Language language)
 {
-    const QDate day = instant.toLocal().toDateTime().date();
+    const QDate day = sofiaCalendarDay(instant);
     if (language == Language::english)
         return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, u"MMM d, yyyy"_qs);
     return QLocale(QLocale::Bulgarian, QLocale::Bulgaria).toString(day, u"d MMM yyyy 'г'."_qs);

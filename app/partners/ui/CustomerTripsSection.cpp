@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/api/CustomerTrips.h"
@@ -172,7 +173,7 @@ QWidget* tripRow(const Trip& trip, QWidget* parent)
     amount->setAlignment(Qt::AlignRight);
     end->addWidget(amount);
     const QLocale locale(english ? QLocale::English : QLocale::Bulgarian);
-    QLabel* date = mutedLabel(locale.toString(trip.createdAt.toDateTime().toLocalTime().date(),
+    QLabel* date = mutedLabel(locale.toString(sofiaCalendarDay(trip.createdAt),
                                               english ? QStringLiteral("MMM d") : QStringLiteral("d MMM")),
                               "customerTripDate", row);
     date->setAlignment(Qt::AlignRight);
@@ -313,7 +314,7 @@ void CustomerTripsSection::showAnalytics()
     m_analytics->addLayout(money);
     if (stats->firstTripDate) {
         const QLocale locale(english ? QLocale::English : QLocale::Bulgarian);
-        const QString date = locale.toString(stats->firstTripDate->toDateTime().toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+        const QString date = locale.toString(sofiaCalendarDay(*stats->firstTripDate), QStringLiteral("d MMM yyyy"));
         const double rate = tripsPerMonth(stats->totalTrips, *stats->firstTripDate, m_account.clock().now());
         m_analytics->addWidget(mutedLabel(strings(customerTripsSectionTexts::since) + date + QStringLiteral(" (") + formatFixed(rate, 1)
                                               + strings(customerTripsSectionTexts::perMonth),

@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/util/SofiaTime.h"
 
 #include <QDateTime>
 
@@ -99,7 +100,7 @@ AttentionRowActions attentionRowActions(const DriverAttentionRow& row)
 
 QString driverAppDateTime(Instant instant, Language language, bool withSeconds)
 {
-    const QDateTime local = instant.toUtc().toDateTime().toLocalTime();
+    const QDateTime local = utcToSofiaWallTime(instant).toDateTime();
     const QString date = language == Language::english ? local.toString(QStringLiteral("M/d/yyyy"))
                                                        : local.toString(QStringLiteral("d.MM.yyyy")) + QStringLiteral(" г.");
     return date + u' ' + local.toString(withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));

@@ -51,11 +51,6 @@ Instant sofiaMidnightUtc(const QDate& day)
     return sofiaWallTimeToUtc(Instant::fromLocalMicros(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() * 1000));
 }
 
-QDate sofiaDay(const Instant& instant)
-{
-    return utcToSofiaWallTime(instant).toDateTime().date();
-}
-
 Json reasonOnly(std::string reason)
 {
     Json segment = Json::object();
@@ -354,8 +349,8 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
                                   && isWithinReadingWindow(summary->to, span.end);
         segment["coverage"] = std::string(spanComplete ? "complete" : "partial");
         complete = complete && spanComplete;
-        coveredDates.insert(sofiaDay(summary->from));
-        coveredDates.insert(sofiaDay(summary->to));
+        coveredDates.insert(sofiaCalendarDay(summary->from));
+        coveredDates.insert(sofiaCalendarDay(summary->to));
         evidence.segments.push_back(std::move(segment));
     }
     evidence.distanceKm = total;
@@ -411,7 +406,7 @@ QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QSt
     QSet<QDate> moving;
     for (const GpsHistoryPoint& point : points) {
         if (point.hasSpeed && std::isfinite(point.speed) && point.speed > 0)
-            moving.insert(sofiaDay(point.happens));
+            moving.insert(sofiaCalendarDay(point.happens));
     }
     co_return VehicleMovementDays{qint64(moving.size()), {}, {}};
 }

@@ -3,6 +3,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/CommonTexts.h"
+#include "core/util/SofiaTime.h"
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayrollSaving.h"
 #include "people/payroll/PayslipPdf.h"
@@ -172,7 +173,7 @@ QCoro::Task<void> PayrollPeriodForm::pickPayrollDate(bool isStart)
     if (m_saving || m_exporting)
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
-    const QDate today = m_clock.now().toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(m_clock.now());
     QDate current = m_end;
     if (isStart)
         current = m_start;

@@ -2,6 +2,7 @@
 
 #include "core/pdf/PdfFlow.h"
 #include "core/runtime/Clock.h"
+#include "core/util/SofiaTime.h"
 
 #include <QHash>
 #include <QPainter>
@@ -224,7 +225,7 @@ QCoro::Task<QByteArray> PayslipDocumentService::renderPayslipPdf(QString languag
     data.worker = std::move(worker);
     data.breakdown = breakdown;
     data.language = language;
-    data.generatedOn = clock.now().toDateTime().toLocalTime().date();
+    data.generatedOn = sofiaCalendarDay(clock.now());
     co_return renderPayslipPages(data, font, logo);
 }
 

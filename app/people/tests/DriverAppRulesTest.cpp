@@ -77,6 +77,22 @@ TEST(DriverAttentionRules, RowsActionsAgeAndReason)
     EXPECT_EQ(acceptedReason(u"  abcde  "_qs), u"abcde"_qs);
 }
 
+// The driver app's times read on the Sofia clock, whatever the computer's zone.
+TEST(DriverAttentionRules, TimesAreOnTheSofiaClock)
+{
+    const struct {
+        const char* at;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {{"2027-01-04T23:30:00Z", "1/5/2027 01:30", "5.01.2027 г. 01:30:00"},
+        {"2026-07-10T21:30:00Z", "7/11/2026 00:30", "11.07.2026 г. 00:30:00"}};
+    for (const auto& c : cases) {
+        const Instant at = *Instant::parseIso(QString::fromLatin1(c.at));
+        EXPECT_EQ(driverAppDateTime(at, Language::english), QString::fromUtf8(c.english)) << c.at;
+        EXPECT_EQ(driverAppDateTime(at, Language::bulgarian, true), QString::fromUtf8(c.bulgarian)) << c.at;
+    }
+}
+
 TEST(DriverDocumentRules, RowsAndSubtitles)
 {
     const Json base = Json::parse(R"({"id":"u1","file_name":"CMR.pdf","document_kind":"cmr","review_status":"pending",

@@ -18,6 +18,7 @@
 #include "core/ui/PlainToolTip.h"
 #include "core/ui/PayrollSummaryTile.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -807,7 +808,7 @@ TEST_F(PayrollScreenTest, ACreatedPeriodIsListedAndAnOverlapKeepsTheDialog)
     CreatePayrollPeriodDialog* dialog = eventuallyShown<CreatePayrollPeriodDialog>(u"createPayrollPeriodDialog"_qs);
     ASSERT_NE(dialog, nullptr);
     // Fresh: the last 30 days, the GPS source, no export.
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     EXPECT_EQ(dialog->form().periodEnd(), today);
     EXPECT_EQ(dialog->form().periodStart(), today.addDays(-30));
     EXPECT_EQ(child<QLabel>(dialog, "createPayrollNotice")->text(), u"Select a worker and calculate earnings before saving payroll."_qs);

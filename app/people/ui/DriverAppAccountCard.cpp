@@ -16,6 +16,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/Guards.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "people/data/DriverAppAccess.h"
 #include "people/ui/WorkerViewPieces.h"
@@ -222,7 +223,7 @@ void DriverAppAccountCard::refresh()
         if (m_inviteExpiresAt) {
             const QLocale locale(strings.language() == Language::english ? QLocale::English : QLocale::Bulgarian);
             detail += strings(driverAppAccountCardTexts::availableUntil)
-                + locale.toString(m_inviteExpiresAt->toDateTime().toLocalTime().date(), QStringLiteral("d MMM yyyy"));
+                + locale.toString(sofiaCalendarDay(*m_inviteExpiresAt), QStringLiteral("d MMM yyyy"));
         }
         m_statusDetail->setText(detail);
         m_statusDetail->show();

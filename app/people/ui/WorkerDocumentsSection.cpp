@@ -15,6 +15,7 @@
 #include "core/ui/PickersAndTiles.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "documents/api/AttachFilesDialog.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -294,7 +295,7 @@ void WorkerDocumentsLoader::rebuild()
         m_section->setDocuments(shownDocuments());
         return;
     }
-    const QDate today = m_context.account->clock().now().toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(m_context.account->clock().now());
     WorkerDocumentsSection::Actions actions;
     actions.chooser = m_context.chooser;
     actions.attachDialogs = m_context.account->read(attachFilesDialogsPoint);

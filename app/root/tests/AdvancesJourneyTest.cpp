@@ -10,6 +10,7 @@
 #include "RealApp.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 
 #include <QAbstractButton>
@@ -35,7 +36,7 @@ namespace {
 // previous one until its salary is paid on the 5th), and the advance paid out in the month before
 // it, so that its first installment is carried into the open month.
 struct Calendar {
-    QDate today = QDate::currentDate();
+    QDate today = sofiaCalendarDay(Instant::nowUtc());
     QDate open = today.day() <= 5 ? QDate(today.year(), today.month(), 1).addMonths(-1) : QDate(today.year(), today.month(), 1);
     QDate before = open.addMonths(-1);
     QDate paidOut = QDate(before.year(), before.month(), 18);
@@ -177,8 +178,8 @@ void payOutAnAdvance(RealApp& app, const QString& amount, const QString& months,
     ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow)) << shown(app).toStdString();
     app.clickItem(QStringLiteral("Georgi Kolev"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Driver"))) << shown(app).toStdString();
-    if (paidOut != QDate::currentDate()) {
-        app.click(QStringLiteral("Date paid out: ") + day(QDate::currentDate()));
+    if (paidOut != sofiaCalendarDay(Instant::nowUtc())) {
+        app.click(QStringLiteral("Date paid out: ") + day(sofiaCalendarDay(Instant::nowUtc())));
         quorvane::testing::chooseDay(app, paidOut, shot + QStringLiteral("-date"));
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
     }
@@ -390,7 +391,7 @@ void thePayslipReviewedAndPaid(RealApp& app, const quorvane::testing::UrlCapture
     const QString payslip = quorvane::testing::nextOpenedFile(desktop, seen);
     ASSERT_TRUE(payslip.endsWith(QStringLiteral(".pdf"))) << payslip.toStdString() << "\n" << shown(app).toStdString();
     quorvane::testing::expectInPdf(payslip, {QStringLiteral("PAYROLL STATEMENT"), QStringLiteral("Georgi Kolev"),
-        QStringLiteral("Period: %1 - %2").arg(day(QDate::currentDate().addDays(-30)), day(QDate::currentDate())),
+        QStringLiteral("Period: %1 - %2").arg(day(sofiaCalendarDay(Instant::nowUtc()).addDays(-30)), day(sofiaCalendarDay(Instant::nowUtc()))),
         QStringLiteral("Work Days 20 €50.00 €1000.00"), QStringLiteral("Dropoffs 1 €35.00 €35.00"), QStringLiteral("TOTAL EARNINGS €1035.00")});
 
     // The card's buttons wait while its payslip opens.

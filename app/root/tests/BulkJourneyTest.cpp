@@ -10,6 +10,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 
@@ -263,7 +264,7 @@ void theSelectionExported(RealApp& app, const quorvane::testing::UrlCapture& des
         QStringLiteral("Contractor"), QStringLiteral("Truck"), QStringLiteral("Driver"), QStringLiteral("Status"), QStringLiteral("Created Date"),
         QStringLiteral("Currency"), QStringLiteral("Price (excl. VAT)"), QStringLiteral("VAT (20%)"), QStringLiteral("Total (incl. VAT)"),
         QStringLiteral("Distance (km)")}));
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
     const struct {
         QString number;
         QString customer;

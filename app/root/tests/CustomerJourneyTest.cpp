@@ -10,6 +10,7 @@
 
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 
 #include <QApplication>
@@ -437,7 +438,7 @@ void theCarriersFigures(RealApp& app, const QString& number)
     }
     // Below 5000 euro: the lowest tier.
     EXPECT_TRUE(app.shows(QStringLiteral("Bronze"))) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Customer since ") + QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("d MMM yyyy"))
+    EXPECT_TRUE(app.shows(QStringLiteral("Customer since ") + QLocale(QLocale::English).toString(sofiaCalendarDay(Instant::nowUtc()), QStringLiteral("d MMM yyyy"))
         + QStringLiteral(" (1.0 trips/month)"))) << shown(app).toStdString();
     app.scrollIntoView(app.find(QStringLiteral("Trip History")));
     EXPECT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();

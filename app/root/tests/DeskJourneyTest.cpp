@@ -10,6 +10,7 @@
 #include "testing/tacho/TachoDownloadBuilder.h"
 
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 #include "settings/ui/PictureViews.h"
@@ -78,8 +79,8 @@ void theBell(RealApp& app)
 
     using namespace quorvane::tacho::testing;
     // Four hours at the wheel one day, then twelve without a break the next.
-    const CardDay before{QDate::currentDate().addDays(-5), 200, {{Act::rest, 0}, {Act::driving, 480}, {Act::rest, 720}}};
-    const CardDay longDay{QDate::currentDate().addDays(-4), 900,
+    const CardDay before{sofiaCalendarDay(Instant::nowUtc()).addDays(-5), 200, {{Act::rest, 0}, {Act::driving, 480}, {Act::rest, 720}}};
+    const CardDay longDay{sofiaCalendarDay(Instant::nowUtc()).addDays(-4), 900,
         {{Act::rest, 0}, {Act::driving, 300}, {Act::work, 1020}, {Act::rest, 1050}}};
     const QString card = app.folder().write(QStringLiteral("driver-card.ddd"), cardFile(CardHolder{}, cardActivityData({before, longDay}, 400)));
     app.click(QStringLiteral("Tachograph Data"));
@@ -253,7 +254,7 @@ void theLogoOnAnInvoice(RealApp& app, const quorvane::testing::UrlCapture& deskt
     // The rate is the default one.
     ASSERT_TRUE(app.waitFor(QStringLiteral("EUR 872.00"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("invoice-entered"));
-    const QString number = QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
+    const QString number = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
     const QString pdf = quorvane::testing::savedInvoicesPdf(app, desktop, number);
     ASSERT_FALSE(pdf.isEmpty());
     const QString text = quorvane::testing::pdfText(pdf).simplified();
@@ -291,7 +292,7 @@ void theSignatureAndStampOnAWorkOrder(RealApp& app, const quorvane::testing::Url
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("work-order-saved"));
-    const QString number = QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("-00001");
+    const QString number = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("yyyyMM")) + QStringLiteral("-00001");
     app.clickItem(number);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << shown(app).toStdString();

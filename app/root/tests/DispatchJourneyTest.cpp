@@ -11,6 +11,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
 #include "work_orders/dispatch/ui/DispatchBookingCard.h"
@@ -67,7 +68,7 @@ const QString kSecondDriver = QStringLiteral("Georgi Kolev");
 // The board's days are the company's (Sofia's, as the walks' clock keeps).
 QDate today()
 {
-    return QDate::currentDate();
+    return sofiaCalendarDay(Instant::nowUtc());
 }
 
 QString dayMonth(QDate day, QLocale::Language language = QLocale::English)

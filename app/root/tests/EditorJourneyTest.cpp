@@ -10,6 +10,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 
 #include <QAbstractScrollArea>
@@ -124,7 +125,7 @@ void fourStopsMovedAndOneDeleted(RealApp& app)
 // The coming Sunday (today when it is one): a day Germany bans trucks.
 QDate comingSunday()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     return today.addDays((7 - today.dayOfWeek()) % 7);
 }
 
@@ -148,7 +149,7 @@ void anAppointmentWindow(RealApp& app)
     app.screenshot(QStringLiteral("appointment-window"));
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type"))) << shown(app).toStdString();
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
     ASSERT_TRUE(app.findNear(QStringLiteral("Activity 1"), today + QStringLiteral("  09:00–11:30")) != nullptr) << shown(app).toStdString();
     app.screenshot(QStringLiteral("appointment-set"));
 
@@ -161,7 +162,7 @@ void anAppointmentWindow(RealApp& app)
     auto* days = grid->findChild<QTableView*>();
     ASSERT_NE(days, nullptr);
     app.click(days->viewport(), days->visualRect(days->currentIndex()).center());
-    for (int day = 0; day < QDate::currentDate().daysTo(comingSunday()); ++day)
+    for (int day = 0; day < sofiaCalendarDay(Instant::nowUtc()).daysTo(comingSunday()); ++day)
         app.press(Qt::Key_Right);
     ASSERT_TRUE(QTest::qWaitFor([&] { return grid && grid->selectedDate() == comingSunday(); })) << "the calendar's day";
     app.screenshot(QStringLiteral("unloading-on-sunday"));
@@ -382,7 +383,7 @@ QString savedAndOpenedAgain(RealApp& app, const QString& kilometres)
     if (::testing::Test::HasFatalFailure())
         return {};
     expectStops(app, {QStringLiteral("Sofia"), QStringLiteral("Varna"), QStringLiteral("Berlin")});
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_NE(app.findNear(QStringLiteral("Activity 1"), today + QStringLiteral("  09:00–11:30")), nullptr) << shown(app).toStdString();
     EXPECT_NE(app.findNear(QStringLiteral("Activity 3"), comingSunday().toString(QStringLiteral("dd.MM.yyyy"))), nullptr) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Per kilometre"))) << shown(app).toStdString();
@@ -501,7 +502,7 @@ void inBulgarian(RealApp& app, const QString& number)
         QTest::keyClick(popup, Qt::Key_Escape);
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Маршрут 2 → 3"))) << shown(app).toStdString();
 
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
     app.clickNear(QStringLiteral("Дейност 1"), today + QStringLiteral("  09:00–11:30"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Изберете тип час"), kSlow)) << shown(app).toStdString();
     app.fill(QStringLiteral("Край"), QStringLiteral("0830"));

@@ -4,6 +4,7 @@
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
+#include "core/util/SofiaTime.h"
 #include "testing/TestSupport.h"
 
 #include "partners/tests/UrlCapture.h"
@@ -345,7 +346,7 @@ void thePaymentTermFromTheAttachment(RealApp& app)
     app.screenshot(QStringLiteral("payment-term-prompt"));
     clickButton(app, QStringLiteral("Yes"));
     expectMessage(app, QStringLiteral("Attached files to 1 selected invoices"));
-    const QString due = QDate::currentDate().addDays(30).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString due = sofiaCalendarDay(Instant::nowUtc()).addDays(30).toString(QStringLiteral("dd.MM.yyyy"));
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QTableView* table = quorvane::testing::invoiceTable(app);
         if (!table)

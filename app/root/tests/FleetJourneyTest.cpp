@@ -8,6 +8,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 
 #include <QApplication>
@@ -175,7 +176,7 @@ void theTrucksDocuments(RealApp& app)
     app.click(QStringLiteral("Documents"));
     ASSERT_TRUE(app.waitForAnswers());
     app.screenshot(QStringLiteral("truck-documents"));
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     const QDate expired = midMonthFrom(today.addMonths(-2).addDays(1 - today.day()));
     const QDate soon = midMonthFrom(today.addDays(5));
     addDocument(app, QStringLiteral("Insurance"), QStringLiteral("Cargo insurance 2026"), expired);
@@ -328,7 +329,7 @@ void defectToRepair(RealApp& app)
     app.clickMenuEntry(QStringLiteral("Saved views"), QStringLiteral("Maintenance due"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("2 vehicles"), kSlow)) << shown(app).toStdString();
     for (const QString& part : {QStringLiteral("CB 1002 AB"), QStringLiteral("Full Service · 25000 km · ")
-             + QDate::currentDate().addDays(180).toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("CB 1001 AB")})
+             + sofiaCalendarDay(Instant::nowUtc()).addDays(180).toString(QStringLiteral("dd.MM.yyyy")), QStringLiteral("CB 1001 AB")})
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("CB 2002 EE"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("maintenance-due-view"));
@@ -385,7 +386,7 @@ void thePeople(RealApp& app)
     app.clickItem(QStringLiteral("Petar Ivanov"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Upload Document"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("driver-page"));
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     addWorkerDocument(app, QStringLiteral("Driving License"), QStringLiteral("driving-licence.pdf"), midMonthFrom(today.addDays(5)));
     // A new upload takes no past expiry: the certificate runs a year.
     addWorkerDocument(app, QStringLiteral("Medical Certificate"), QStringLiteral("medical.pdf"), today.addDays(365));

@@ -7,6 +7,7 @@
 #include "RealApp.h"
 
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 
 #include "root/MainWindow.h"
@@ -251,11 +252,11 @@ void theSuppliersInvoice(RealApp& app, const QString& number)
     EXPECT_EQ(business->property("text").toString(), kSupplier);
     EXPECT_EQ(app.field(QStringLiteral("VAT Number"))->property("text").toString(), QStringLiteral("BG123456789"));
     EXPECT_EQ(app.field(QStringLiteral("Payment Terms"))->property("text").toString(), QStringLiteral("45"));
-    const QString due = QDate::currentDate().addDays(45).toString(QStringLiteral("dd.MM.yyyy"));
+    const QString due = quorvane::sofiaCalendarDay(quorvane::Instant::nowUtc()).addDays(45).toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_TRUE(app.find(due) != nullptr) << "due " << due.toStdString() << ": " << shown(app).toStdString();
     const QStringList every = app.everyShownText();
     const QString line = QStringLiteral("Transport service: %1 | Sofia - Berlin | %2 | %3")
-                             .arg(number, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), kTruck);
+                             .arg(number, quorvane::sofiaCalendarDay(quorvane::Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy")), kTruck);
     EXPECT_TRUE(every.contains(line)) << line.toStdString() << " not in " << every.join(u'|').toStdString();
     EXPECT_TRUE(every.contains(QStringLiteral("2400.00"))) << every.join(u'|').toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("EUR 2880.00"))) << "with 20 % VAT: " << shown(app).toStdString();

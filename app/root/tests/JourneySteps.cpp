@@ -3,6 +3,7 @@
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 #include "testing/PdfReadBack.h"
 #include "testing/TempDir.h"
@@ -901,7 +902,7 @@ void hover(RealApp& app, QWidget* widget, QPoint at)
 
 QString numberOfTheMonth(int n)
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QString::number(n).rightJustified(4, u'0');
+    return sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("yyyyMM")) + QString::number(n).rightJustified(4, u'0');
 }
 
 QString shownStartingWith(const RealApp& app, const QString& prefix)

@@ -10,6 +10,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/util/SofiaTime.h"
 #include "gps/maps/ui/GpsHistoryMap.h"
 #include "root/MainWindow.h"
 #include "harness/BackendHarness.h"
@@ -130,7 +131,7 @@ void workOrderForTheTruck(RealApp& app, QString& number)
     app.fill(QStringLiteral("At a specific time"), loadingAt);
     app.click(QStringLiteral("Save"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
     // The unloading took the loading's day and hour; it gets its own.
     const QString loadingShown = today + QStringLiteral("  ") + QString(loadingAt).insert(2, u':');
     ASSERT_NE(app.findNear(QStringLiteral("Activity 2"), loadingShown), nullptr) << shown(app).toStdString();
@@ -429,7 +430,7 @@ void theTrucksDayInHistory(RealApp& app)
             return std::any_of(maps.begin(), maps.end(), [](const GpsHistoryMap* m) { return m->isVisible() && m->journeyCount() >= 1; });
         }, kSlow)) << "no route drawn";
         EXPECT_FALSE(app.shows(QStringLiteral("Грешка при зареждане на историята"))) << shown(app).toStdString();
-        const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+        const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd-MM-yyyy"));
         EXPECT_TRUE(app.shows(QStringLiteral("Детайлни периоди - ") + today + QStringLiteral(" (1 период)"))) << shown(app).toStdString();
         EXPECT_TRUE(app.shows(QStringLiteral("Движение")) && app.shows(QStringLiteral("Престои (0)"))) << shown(app).toStdString();
     };

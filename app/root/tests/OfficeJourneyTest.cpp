@@ -8,6 +8,7 @@
 
 #include "partners/tests/UrlCapture.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
@@ -44,7 +45,7 @@ QString shownDay(QDate day)
 // The invoice number the automatic numbering gives the month's first invoice.
 QString firstNumberOfTheMonth()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
+    return sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("yyyyMM")) + QStringLiteral("0001");
 }
 
 // Whether `text` (prefix and a day) names a first of the month after today, at most a month
@@ -54,7 +55,7 @@ bool namesTheNextFirst(const QString& text, const QString& prefix)
     if (!text.startsWith(prefix))
         return false;
     const QDate day = QDate::fromString(text.mid(prefix.size()), QStringLiteral("dd.MM.yyyy"));
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     return day.isValid() && day.day() == 1 && day >= today && day <= today.addMonths(1);
 }
 
@@ -154,7 +155,7 @@ void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     clickButton(app, QStringLiteral("Open PDF"));
     const QString payslip = nextOpenedFile(desktop, seen);
     ASSERT_TRUE(payslip.endsWith(QStringLiteral(".pdf"))) << payslip.toStdString() << "\n" << shown(app).toStdString();
-    expectInPdf(payslip, {QStringLiteral("PAYROLL STATEMENT"), QStringLiteral("Period: %1 - %2").arg(shownDay(QDate::currentDate().addDays(-30)), shownDay(QDate::currentDate())),
+    expectInPdf(payslip, {QStringLiteral("PAYROLL STATEMENT"), QStringLiteral("Period: %1 - %2").arg(shownDay(sofiaCalendarDay(Instant::nowUtc()).addDays(-30)), shownDay(sofiaCalendarDay(Instant::nowUtc()))),
         QStringLiteral("Georgi Kolev €60.00 per day"), QStringLiteral("Work Days 22 €60.00 €1320.00"),
         QStringLiteral("Kilometers 4200 €0.25 €1050.00"), QStringLiteral("TOTAL EARNINGS €2370.00")});
 
@@ -236,7 +237,7 @@ void serviceTheTruck(RealApp& app)
     app.click(QStringLiteral("Overview"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Full Service due: 1"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Full Service overdue: 0"))) << shown(app).toStdString();
-    const QString dueDay = QLocale(QLocale::English).toString(QDate::currentDate().addDays(5), QStringLiteral("d MMM yyyy"));
+    const QString dueDay = QLocale(QLocale::English).toString(sofiaCalendarDay(Instant::nowUtc()).addDays(5), QStringLiteral("d MMM yyyy"));
     EXPECT_TRUE(app.shows(dueDay + QStringLiteral(" · 10000 km remaining"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("fleet-overview"));
     app.click(QStringLiteral("Dashboard"));

@@ -8,6 +8,7 @@
 
 #include "core/tests/ui/OutsideScopeReads.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 
@@ -217,7 +218,7 @@ void threeStopWorkOrder(RealApp& app, QString& number)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select time type")));
     // The unloading takes the loading's window as its own (the midpoint only its day): the user
     // sets its own hour.
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
     const QString window = today + QStringLiteral("  09:00–13:00");
     ASSERT_TRUE(app.findNear(QStringLiteral("Activity 2"), today) != nullptr) << shown(app).toStdString();
     app.clickNear(QStringLiteral("Activity 3"), window);
@@ -356,7 +357,7 @@ void threeStopWorkOrder(RealApp& app, QString& number)
 // marked done, the price and the unloading's hour changed in their quick edits.
 void theDetail(RealApp& app, const QString& number)
 {
-    const QString today = QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("dd MMM yyyy"));
+    const QString today = QLocale(QLocale::English).toString(sofiaCalendarDay(Instant::nowUtc()), QStringLiteral("dd MMM yyyy"));
     for (const QString& part : {QStringLiteral("Port Varna, 9000 Varna, Bulgaria"), today + QStringLiteral(", 09:00 – 13:00 • Europe/Sofia - EET (UTC+2)"),
              QStringLiteral("4000 Plovdiv, Bulgaria"), QStringLiteral("Lagerstraße 5, 10115 Berlin, Germany"),
              today + QStringLiteral(", 18:00 • Europe/Berlin - CET (UTC+1)"), QStringLiteral("0/3"), QStringLiteral("7900.00 PLN"),
@@ -383,7 +384,7 @@ void theDetail(RealApp& app, const QString& number)
     // The unloading a day later, at its hour: the date typed over the one the field shows.
     app.clickNear(QStringLiteral("Lagerstraße 5, 10115 Berlin, Germany"), QStringLiteral("Edit unloading date"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("The stop keeps its local time and any appointment window."), kSlow)) << shown(app).toStdString();
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate tomorrow = sofiaCalendarDay(Instant::nowUtc()).addDays(1);
     app.type(tomorrow.toString(QStringLiteral("ddMMyyyy")));
     app.screenshot(QStringLiteral("detail-unloading-date"));
     app.click(QStringLiteral("Save"));
@@ -627,7 +628,7 @@ void inBulgarianAtTheLeastWidth(RealApp& app, const QString& number)
     quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
 
     // The unloading's appointment and a new goods line, each in its dialog, left with Escape.
-    const QString unloading = QDate::currentDate().addDays(1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  18:00");
+    const QString unloading = sofiaCalendarDay(Instant::nowUtc()).addDays(1).toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral("  18:00");
     app.clickNear(QStringLiteral("Дейност 3"), unloading);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Изберете тип час"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("editor-appointment-bg"));

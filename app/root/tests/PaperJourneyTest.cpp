@@ -12,6 +12,7 @@
 #include "testing/TextPdf.h"
 #include "testing/ZipWriter.h"
 #include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
@@ -285,7 +286,7 @@ void attachTheCmr(RealApp& app)
 QByteArray fuelStatement(bool second = false)
 {
     namespace fx = quorvane::fuelfixtures;
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     const QDate lastMonth = today.addMonths(-1);
     const auto dated = [&](QStringList lines) {
         for (QString& line : lines) {

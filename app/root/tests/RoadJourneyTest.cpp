@@ -7,6 +7,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/util/SofiaTime.h"
 #include "root/MainWindow.h"
 
 #include <QAbstractItemView>
@@ -73,7 +74,7 @@ QAbstractItemView* shownList(const RealApp& app, const QString& inside)
 // The next Sunday from today (today when it is one): the day the calendar bans Germany.
 QDate nextSunday()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     return today.addDays((7 - today.dayOfWeek()) % 7);
 }
 
@@ -265,7 +266,7 @@ void shareTheLocation(RealApp& app)
     const QStringList shown = app.visibleTexts();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains(QStringLiteral("/track?token=")); }))
         << shown.join(u'|').toStdString();
-    const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("d/M/yyyy"));
+    const QString tomorrow = sofiaCalendarDay(Instant::nowUtc()).addDays(1).toString(QStringLiteral("d/M/yyyy"));
     EXPECT_TRUE(app.shows(QStringLiteral("Expires: ") + tomorrow)) << shown.join(u'|').toStdString();
     app.screenshot(QStringLiteral("share-created"));
     app.click(QStringLiteral("Done"));
@@ -291,7 +292,7 @@ void historyOfTheDay(RealApp& app)
     app.click(QStringLiteral("Apply"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Maximum range: 32 days")));
     // Today's driving as one range, its ends each named once above their coordinates.
-    const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    const QString today = sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd-MM-yyyy"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Detailed Ranges - %1 (1 range)").arg(today), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     for (const QString& part : {QStringLiteral("History Details · 1 range"), QStringLiteral("Total Range Summary"), QStringLiteral("Distance:"),
              QStringLiteral("Beginning odometer:"), QStringLiteral("Fuel used:")})

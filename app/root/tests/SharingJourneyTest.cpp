@@ -10,6 +10,7 @@
 #include "testing/TestSupport.h"
 
 #include "core/tests/ui/OutsideScopeReads.h"
+#include "core/util/SofiaTime.h"
 #include "harness/BackendHarness.h"
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
@@ -331,7 +332,7 @@ void aWeeksLinkForTheWarehouse(RealApp& app, QString& link)
     app.click(QStringLiteral("Create Share Link"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Share link created!"), kSlow)) << shown(app).toStdString();
     link = shownLink(app);
-    const QString inAWeek = QDate::currentDate().addDays(7).toString(QStringLiteral("d/M/yyyy"));
+    const QString inAWeek = sofiaCalendarDay(Instant::nowUtc()).addDays(7).toString(QStringLiteral("d/M/yyyy"));
     EXPECT_TRUE(std::ranges::any_of(app.visibleTexts(), [&](const QString& t) { return t.startsWith(QStringLiteral("⏱ Expires: ") + inAWeek); }))
         << shown(app).toStdString();
     app.screenshot(QStringLiteral("share-a-week-created"));

@@ -10,6 +10,7 @@
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "core/spreadsheet/SpreadsheetWorkbook.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/util/SofiaTime.h"
 #include "partners/tests/UrlCapture.h"
 
 #include <QAbstractButton>
@@ -232,7 +233,7 @@ void baumitWorkbooks(RealApp& app)
     EXPECT_FALSE(app.shows(QStringLiteral("Plovdiv")));
     app.screenshot(QStringLiteral("baumit-tariffs-elin-pelin"));
     app.click(QStringLiteral("Close"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Rates valid on: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")), kSlow))
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Rates valid on: ") + sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy")), kSlow))
         << shown(app).toStdString();
 }
 
@@ -326,7 +327,7 @@ QPlainTextEdit* pasteBox(const RealApp& app, const QString& name)
 // The loading day of the walk's orders, as the shippers' tables write it.
 QString tableDay()
 {
-    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return sofiaCalendarDay(Instant::nowUtc()).toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 // Baumit's transport list pasted from its e-mail into the import of the new-work-order options:
@@ -676,7 +677,7 @@ void tariffsInBulgarianAt1024(RealApp& app, const quorvane::testing::UrlCapture&
     app.clickMenuEntry(QStringLiteral("Аустротерм"), QStringLiteral("Аустротерм Excel"));
     app.click(QStringLiteral("Експорт в Excel"));
     // The order entered by hand, and the imported one when tomorrow is still in this month.
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     const int austrotermOrders = today.addDays(1).month() == today.month() ? 2 : 1;
     ASSERT_TRUE(app.waitFor(QString::number(austrotermOrders) + QStringLiteral(" Артикули"), kSlow)) << shown(app).toStdString();
     EXPECT_EQ(nextOpenedWorkbook(desktop, seen).size(), 1u);

@@ -110,7 +110,7 @@ TEST(TrafficBanCalendarRow, ReadsTheCacheRow)
             {"date": "2026-12-24T10:00:00+05:00", "restrictions": []},
             "not a day"]}})json");
     const TrafficBanCalendar calendar = calendarOfRow(row, kNow);
-    EXPECT_EQ(calendar.fetchedAt, QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime());
+    EXPECT_EQ(calendar.fetchedAt, QDateTime(QDate(2026, 12, 19), QTime(8, 0))) << "read on the Sofia clock";
     EXPECT_EQ(calendar.validTo, QDate(2027, 1, 1));
     ASSERT_EQ(calendar.days.size(), 3);
     const TrafficBanRestriction& sunday = calendar.days[0];
@@ -156,7 +156,10 @@ TEST(TrafficBanCalendarRow, EachColumnOfAnyKind)
         const char* fetchedAt;
         QDateTime expected;
     } fetched[] = {{R"(null)", kNow}, {R"("  ")", kNow}, {R"(20261219)", kNow}, {R"(true)", kNow},
-        {R"(" 2026-12-19T06:00:00Z ")", QDateTime(QDate(2026, 12, 19), QTime(6, 0), Qt::UTC).toLocalTime()}};
+        {R"(" 2026-12-19T06:00:00Z ")", QDateTime(QDate(2026, 12, 19), QTime(8, 0))},
+        // The Sofia wall clock, whatever the computer's zone: already the next day in Sofia.
+        {R"("2027-01-04T23:30:00Z")", QDateTime(QDate(2027, 1, 5), QTime(1, 30))},
+        {R"("2026-07-10T21:30:00Z")", QDateTime(QDate(2026, 7, 11), QTime(0, 30))}};
     for (const auto& c : fetched) {
         const Json row = Json::parse(std::string(R"({"payload": {"days": []}, "fetched_at": )") + c.fetchedAt + "}");
         EXPECT_EQ(calendarOfRow(row, kNow).fetchedAt, c.expected) << c.fetchedAt;

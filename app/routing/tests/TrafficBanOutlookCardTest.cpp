@@ -3,6 +3,7 @@
 #include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/TrafficBanFlag.h"
 #include "testing/ManualClock.h"
+#include "testing/SofiaEvenings.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -140,6 +141,31 @@ TEST(TrafficBanOutlookCard, ShownDayTilesStaleHeaderAndNoUpcomingDay)
     EXPECT_EQ(testing::child<QLabel>(card, "trafficBanOutlookCached")->text(), u"Cached data"_s);
     EXPECT_EQ(stat(card, "trafficBanOutlookNext"), u"—"_s);
     EXPECT_EQ(testing::child<QLabel>(card, "trafficBanOutlookNoUpcoming")->text(), u"No upcoming restrictions"_s);
+}
+
+// "Today" is the day on the Sofia clock: late in the evening UTC the card already counts the next
+// day's countries, whatever the computer's zone.
+TEST(TrafficBanOutlookCard, TodayIsTheSofiaDay)
+{
+    for (const testing::SofiaEvening& c : testing::kSofiaEvenings) {
+        testing::ManualClock clock(c.instant());
+        TrafficBanCalendar calendar;
+        calendar.fetchedAt = QDateTime(c.sofiaDay, QTime(0, 10));
+        calendar.validTo = c.sofiaDay.addDays(7);
+        const QList<TrafficBanCountry> two = {{u"Austria"_s, std::nullopt, {u"00:00-22:00"_s}, std::nullopt},
+            {u"Germany"_s, std::nullopt, {u"00:00-22:00"_s}, std::nullopt}};
+        calendar.days = {{c.sofiaDay.addDays(-1), u"Eve"_s, {{u"Spain"_s, u"ES"_s, {}, std::nullopt}}},
+            {c.sofiaDay, u"Day"_s, two}};
+        ProviderContainer app({}, clock);
+        ProviderContainer account(app, ProviderScope::account,
+            {trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
+                trafficBanTripAlertsProvider.overrideWithValue(AsyncValue<QList<TripTrafficBanAlert>>::data({}))});
+        auto window = testing::makeWindow(QSize(900, 320));
+        auto* section = new TrafficBanOutlookSection(account, [] {}, [](const QString&) {}, window.get());
+        window->show();
+        ASSERT_TRUE(testing::eventuallyChild(section, "transport-traffic-ban-summary", [](QWidget*) { return true; })) << c.utc;
+        EXPECT_EQ(stat(testing::child(section, "transport-traffic-ban-summary"), "trafficBanOutlookToday"), u"2 countries"_s) << c.utc;
+    }
 }
 
 TEST(TrafficBanOutlookCard, SectionStatesAndPictures)

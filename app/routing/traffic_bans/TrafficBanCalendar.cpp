@@ -3,6 +3,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
 #include "core/models/RecordLists.h"
+#include "core/util/SofiaTime.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QHash>
@@ -174,7 +175,7 @@ void TrafficBanCacheRow::jsonNotAnObject(const Json&)
 TrafficBanCalendar trafficBanCalendarAt(const TrafficBanCacheRow& row, const QDateTime& now)
 {
     TrafficBanCalendar calendar;
-    calendar.fetchedAt = row.fetchedAt ? row.fetchedAt->toDateTime().toLocalTime() : now;
+    calendar.fetchedAt = row.fetchedAt ? sofiaWallDateTime(*row.fetchedAt) : now;
     calendar.validTo = row.validTo;
     calendar.days.reserve(row.days.size());
     for (const TrafficBanStoredDay& day : row.days) {

@@ -63,7 +63,7 @@ struct TrafficBanRestriction {
 
 struct TrafficBanCalendar {
     QList<TrafficBanRestriction> days;
-    QDateTime fetchedAt; // local time
+    QDateTime fetchedAt; // Sofia wall time
     std::optional<QDate> validTo;
 };
 

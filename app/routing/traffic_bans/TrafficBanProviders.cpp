@@ -4,6 +4,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/util/SofiaTime.h"
 #include "settings/api/TrafficBanAlertCodes.h"
 #include "work_orders/api/TripsRepositoryReads.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -16,7 +17,7 @@ namespace quorvane {
 namespace {
 QDateTime localNow(Ref& ref)
 {
-    return ref.clock().now().toDateTime().toLocalTime();
+    return sofiaWallDateTime(ref.clock().now());
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "routing/planning/RoutingSharedTexts.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
@@ -374,7 +375,7 @@ void TrafficBanOutlookSection::rebuild()
     inputs.warnings = warnings.hasValue() ? warnings.value() : QList<TripTrafficBanAlert>{};
     inputs.warningsLoading = warnings.isLoading();
     inputs.warningsFailed = warnings.hasError();
-    inputs.today = m_account.clock().now().toDateTime().toLocalTime().date();
+    inputs.today = sofiaCalendarDay(m_account.clock().now());
     TrafficBanOutlookCard::Actions actions;
     actions.onViewAll = m_onViewAll;
     actions.openTrip = m_openTrip;

@@ -15,6 +15,7 @@
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "routing/planning/RoutingSharedTexts.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
@@ -203,7 +204,7 @@ TrafficBansScreen::TrafficBansScreen(Dependencies deps, QWidget* parent) : QWidg
     QPointer<TrafficBansScreen> self(this);
     m_panel = new TrafficBanRestrictionsPanel(
         [container] { return readFuture(*container, trafficBanCalendarProvider); },
-        [container] { return container->clock().now().toDateTime().toLocalTime().date(); },
+        [container] { return sofiaCalendarDay(container->clock().now()); },
         [self](std::optional<QUrl> link) {
             if (self)
                 self->openLink(std::move(link));

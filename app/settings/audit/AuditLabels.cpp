@@ -1,3 +1,4 @@
+#include "core/util/SofiaTime.h"
 #include "settings/audit/AuditLabels.h"
 
 #include <QDate>
@@ -333,7 +334,7 @@ QString shortAuditId(const QString& text)
 
 QString formatAuditDateTime(const Instant& instant, Language language)
 {
-    const QDateTime local = instant.toLocal().toDateTime();
+    const QDateTime local = sofiaWallDateTime(instant);
     const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
     return locale.toString(local.date(), language == Language::bulgarian ? QStringLiteral("d.MM.yyyy 'г.'") : QStringLiteral("MMM d, yyyy"))
         + u' ' + local.time().toString(QStringLiteral("HH:mm:ss"));

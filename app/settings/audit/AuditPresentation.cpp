@@ -1,5 +1,6 @@
 #include "settings/audit/AuditPresentation.h"
 
+#include "core/util/SofiaTime.h"
 #include "settings/audit/AuditLabels.h"
 
 #include <QDate>
@@ -125,7 +126,7 @@ QString auditActivityTimeRange(const AuditActivity& activity, Language language)
 {
     const QLocale locale = localeOf(language);
     const auto time = [&](const AuditEvent& e) {
-        return locale.toString(e.occurredAt.toLocal().toDateTime().time(), QStringLiteral("HH:mm"));
+        return locale.toString(sofiaWallDateTime(e.occurredAt).time(), QStringLiteral("HH:mm"));
     };
     const QString newest = time(activity.events.first());
     const QString oldest = time(activity.events.last());
@@ -207,13 +208,13 @@ const QStringList& auditItemTypeChoices()
 
 bool isSameLocalDay(const Instant& a, const Instant& b)
 {
-    return a.toLocal().toDateTime().date() == b.toLocal().toDateTime().date();
+    return sofiaCalendarDay(a) == sofiaCalendarDay(b);
 }
 
 QString auditDayHeaderText(const Instant& occurredAt, const Instant& now, Language language)
 {
-    const QDate day = occurredAt.toLocal().toDateTime().date();
-    const QDate today = now.toLocal().toDateTime().date();
+    const QDate day = sofiaCalendarDay(occurredAt);
+    const QDate today = sofiaCalendarDay(now);
     if (day == today)
         return TextPair{"Today", "Днес"}.pick(language);
     if (day == today.addDays(-1))

@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
+#include "core/util/SofiaTime.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -283,7 +284,7 @@ bool canJoinAuditActivity(const QList<AuditEvent>& activity, const AuditEvent& c
     const qint64 gap = newest.occurredAt.microsSinceEpoch() - candidate.occurredAt.microsSinceEpoch();
     if (gap < 0 || gap > 120'000'000)
         return false;
-    if (newest.occurredAt.toDateTime().toLocalTime().date() != candidate.occurredAt.toDateTime().toLocalTime().date())
+    if (sofiaCalendarDay(newest.occurredAt) != sofiaCalendarDay(candidate.occurredAt))
         return false;
     const std::optional<QString> c = nonBlankOrNull(candidate.correlationId);
     if (!c)

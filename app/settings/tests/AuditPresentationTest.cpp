@@ -236,6 +236,31 @@ TEST(AuditPresentationTest, DayHeadersAndTimelineRowLines)
             << area;
 }
 
+// Days and times of the trail are read on the Sofia clock, whatever the computer's zone: an edit at
+// 23:30 UTC is already the next day's in Sofia.
+TEST(AuditPresentationTest, DaysAndTimesAreTheSofiaClocks)
+{
+    const struct {
+        const char* now;
+        const char* earlier; // two hours before: the evening before in Sofia
+        const char* range;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {
+        {"2027-01-04T23:30:00Z", "2027-01-04T21:30:00Z", "23:30\u201301:30", "Jan 5, 2027 01:30:00", "5.01.2027 г. 01:30:00"},
+        {"2026-07-10T21:30:00Z", "2026-07-10T19:30:00Z", "22:30\u201300:30", "Jul 11, 2026 00:30:00", "11.07.2026 г. 00:30:00"},
+    };
+    for (const auto& c : cases) {
+        const Instant now = instantAt(c.now);
+        EXPECT_EQ(auditDayHeaderText(now, now, Language::english), u"Today"_qs) << c.now;
+        EXPECT_EQ(auditDayHeaderText(instantAt(c.earlier), now, Language::english), u"Yesterday"_qs) << c.now;
+        const AuditActivity activity{{event("n", c.now, {}), event("o", c.earlier, {})}, true};
+        EXPECT_EQ(auditActivityTimeRange(activity, Language::english), QString::fromUtf8(c.range)) << c.now;
+        EXPECT_EQ(formatAuditDateTime(now, Language::english), QString::fromUtf8(c.english)) << c.now;
+        EXPECT_EQ(formatAuditDateTime(now, Language::bulgarian), QString::fromUtf8(c.bulgarian)) << c.now;
+    }
+}
+
 TEST(AuditPresentationTest, TechnicalDetailsListEveryChangeRaw)
 {
     AuditEvent e = event("e1", "2026-12-17T10:00:00Z",

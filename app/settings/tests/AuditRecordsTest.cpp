@@ -339,8 +339,8 @@ TEST(AuditRecordsTest, WhatKeepsEditsApart)
 
 TEST(AuditRecordsTest, LocalMidnightSplitsAndTheOldestActivityMayBeIncomplete)
 {
-    const QDateTime midnight(QDate(2026, 12, 17), QTime(0, 0), Qt::LocalTime);
-    const Instant m = Instant::fromDateTime(midnight.toUTC());
+    // Midnight in Sofia, whatever the computer's zone.
+    const Instant m = *Instant::parseIso(u"2026-12-16T22:00:00Z"_qs);
     EXPECT_EQ(groupAuditActivities({edit("a", m.addSecs(-15)), edit("b", m.addSecs(15))}, true, false).size(), 2);
 
     const QList<AuditActivity> grouped = groupAuditActivities({edit("a", m.addSecs(100)), edit("b", m.addSecs(90))}, true, true);

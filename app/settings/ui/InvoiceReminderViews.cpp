@@ -12,6 +12,7 @@
 #include "settings/prefs/LocalPreference.h"
 #include "settings/ui/SettingsWidgets.h"
 #include "core/ui/FontSizes.h"
+#include "core/util/SofiaTime.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -362,7 +363,7 @@ void OverdueInvoiceRemindersBlock::addHistory(QWidget* frame, QVBoxLayout* frame
         for (const InvoiceReminderAttempt& attempt : attempts.value()) {
             const Instant when = attempt.sentAt.value_or(attempt.createdAt);
             auto* item = plainTextLabel(attempt.invoiceNumber + u'\n' + reminderAttemptStatusLabel(attempt.status, s.language())
-                    + QStringLiteral(" · ") + when.toLocal().toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")),
+                    + QStringLiteral(" · ") + sofiaCalendarDay(when).toString(QStringLiteral("dd.MM.yyyy")),
                 frame);
             item->setObjectName(QStringLiteral("reminderAttempt"));
             frameLayout->addWidget(item);

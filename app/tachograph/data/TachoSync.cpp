@@ -14,6 +14,7 @@
 #include "core/runtime/Instant.h"
 #include "core/runtime/JsonReader.h"
 #include "core/util/Guards.h"
+#include "core/util/SofiaTime.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -42,7 +43,7 @@ namespace {
 QString shortLocalTime(Instant instant, Language language)
 {
     const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-    return locale.toString(instant.toDateTime().toLocalTime(), QStringLiteral("dd MMM HH:mm"));
+    return locale.toString(sofiaWallDateTime(instant), QStringLiteral("dd MMM HH:mm"));
 }
 
 } // namespace
@@ -151,7 +152,7 @@ QStringList tachoSyncRunNoticeLines(const TachoSyncRunNotice& run, Language lang
     QStringList lines{run.label + QStringLiteral(" · ") + state.pick(language)};
     if (const std::optional<Instant> at = run.finishedAt ? run.finishedAt : run.startedAt) {
         const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-        lines << locale.toString(at->toDateTime().toLocalTime(), QStringLiteral("dd MMM yyyy HH:mm"));
+        lines << locale.toString(sofiaWallDateTime(*at), QStringLiteral("dd MMM yyyy HH:mm"));
     }
     if (run.errorMessage && !run.errorMessage->trimmed().isEmpty())
         lines << safeNotificationErrorText(run.errorMessage, commonTexts::syncFallback.pick(language));

@@ -31,6 +31,7 @@
 #include "tachograph/ui/TachoSyncButton.h"
 #include "core/runtime/AppErrors.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
+#include "core/util/SofiaTime.h"
 #include "testing/ManualClock.h"
 #include "work_orders/api/WorkOrderTachoExtensions.h"
 #include "testing/RunTask.h"
@@ -1200,7 +1201,7 @@ TEST_F(DddImportButtonTest, aSyncNotificationShowsItsRunInTheDataHealthCardInVie
             Json::array({other.toStdString()}));
     }();
     const auto local = [](const char* at) {
-        return QLocale(QLocale::English).toString(Instant::parseIso(QString::fromLatin1(at))->toDateTime().toLocalTime(),
+        return QLocale(QLocale::English).toString(sofiaWallDateTime(*Instant::parseIso(QString::fromLatin1(at))),
             u"dd MMM yyyy HH:mm"_qs);
     };
     struct Case {

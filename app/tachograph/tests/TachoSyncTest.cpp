@@ -153,17 +153,26 @@ TEST(TachoSync, aNotifiedRunsLines)
         const QStringList english = tachoSyncRunNoticeLines(run, Language::english);
         ASSERT_EQ(english.size(), 3) << c.status;
         EXPECT_EQ(english[0], u"GPS · "_qs + c.english);
-        EXPECT_EQ(english[1], QLocale(QLocale::English).toString(finished.toDateTime().toLocalTime(), u"dd MMM yyyy HH:mm"_qs));
+        EXPECT_EQ(english[1], u"20 Dec 2026 10:00"_qs) << "on the Sofia clock";
         EXPECT_EQ(english[2], u"Some tachograph sources could not be refreshed."_qs);
         run.finishedAt.reset();
         run.errorMessage = u"  "_qs;
         const QStringList bulgarian = tachoSyncRunNoticeLines(run, Language::bulgarian);
         EXPECT_EQ(bulgarian, (QStringList{u"GPS · "_qs + c.bulgarian,
-                                 QLocale(QLocale::Bulgarian).toString(started.toDateTime().toLocalTime(), u"dd MMM yyyy HH:mm"_qs)}))
+                                 QLocale(QLocale::Bulgarian).toString(QDateTime(QDate(2026, 12, 20), QTime(9, 55)), u"dd MMM yyyy HH:mm"_qs)}))
             << c.status << ": the start without a finish, no blank error";
     }
     run.errorMessage = u"Eurowag refused one vehicle"_qs;
     EXPECT_EQ(tachoSyncRunNoticeLines(run, Language::bulgarian).value(2), u"Eurowag refused one vehicle"_qs);
+    // Late in the evening UTC the run already finished on the next day in Sofia.
+    const struct {
+        const char* at;
+        const char* shown;
+    } late[] = {{"2027-01-04T23:30:00Z", "05 Jan 2027 01:30"}, {"2026-07-10T21:30:00Z", "11 Jul 2026 00:30"}};
+    for (const auto& c : late) {
+        run.finishedAt = *Instant::parseIso(QString::fromLatin1(c.at));
+        EXPECT_EQ(tachoSyncRunNoticeLines(run, Language::english).value(1), QString::fromLatin1(c.shown)) << c.at;
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "tachograph/data/TachoSnapshots.h"
 #include "tachograph/live/TachoImportsLive.h"
 #include "core/backend/BackendErrorClassification.h"
+#include "core/util/SofiaTime.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ GpsTachoSnapshotsCard::GpsTachoSnapshotsCard(ProviderContainer* account, QWidget
     setObjectName(QStringLiteral("gpsTachoSnapshotsCard"));
     setFrameShape(QFrame::StyledPanel);
     const Clock& clock = m_account->clock();
-    m_last = sofiaToday(clock.now());
+    m_last = sofiaCalendarDay(clock.now());
     m_first = m_last.addDays(1 - kInitialDays);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;

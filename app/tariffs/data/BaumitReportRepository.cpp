@@ -9,6 +9,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/OwnerGone.h"
+#include "core/util/SofiaTime.h"
 #include "tariffs/data/TariffAccess.h"
 #include "tariffs/logic/RowText.h"
 
@@ -128,7 +129,7 @@ QCoro::Task<BaumitWorkOrderSet> BaumitReportRepository::loadDestinationUses()
             const std::optional<Instant> at = Instant::parseIso(textOf(row, key));
             if (!at)
                 continue;
-            const QDate day = at->toDateTime().toLocalTime().date();
+            const QDate day = sofiaCalendarDay(*at);
             if (day.isValid() && (!use.firstLoadingDate || day < *use.firstLoadingDate))
                 use.firstLoadingDate = day;
         }

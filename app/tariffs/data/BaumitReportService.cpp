@@ -6,6 +6,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/runtime/OwnerGone.h"
+#include "core/util/SofiaTime.h"
 #include "tariffs/data/TariffAccess.h"
 
 #include <QDebug>
@@ -68,7 +69,7 @@ QCoro::Task<QString> BaumitReportService::exportWorkbook(BaumitReport report, Wo
     co_await m_reports.ensureConfig(report.userId, report.customerId);
     // Only the dates and the time stamp name the file.
     const QString path =
-        QDir(folder).filePath(baumitReportFileName(report, destination.clock->now().toDateTime().toLocalTime()));
+        QDir(folder).filePath(baumitReportFileName(report, sofiaWallDateTime(destination.clock->now())));
     writeAndOpenReportFile(client, report.userId, path, bytes, destination);
     co_return path;
 }

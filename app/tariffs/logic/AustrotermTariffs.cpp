@@ -3,6 +3,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/EcmaRegex.h"
+#include "core/util/SofiaTime.h"
 
 #include <QSet>
 
@@ -263,7 +264,7 @@ AustrotermReport buildAustrotermReport(const QString& customerId, const QString&
             report.warnings.append(workOrder.tripNumber);
             continue;
         }
-        const QDate day = loading->dateTime->toLocalTime().date();
+        const QDate day = sofiaCalendarDay(Instant::fromDateTime(*loading->dateTime));
         if (day < startDay || day > endDay)
             continue;
         const std::optional<PricingConfiguration>& pricing = workOrder.pricingConfiguration;

@@ -1,6 +1,7 @@
 #include "tariffs/logic/BaumitReport.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
 #include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/logic/BaumitMatcher.h"
 #include "tariffs/logic/PlaceNames.h"
@@ -168,7 +169,7 @@ BaumitReport buildBaumitReport(const QDate& end, const BaumitWorkOrderSet& sourc
             warn(BaumitReportWarningKind::missingLoadingDate);
             continue;
         }
-        const QDate day = loading->dateTime->toLocalTime().date();
+        const QDate day = sofiaCalendarDay(Instant::fromDateTime(*loading->dateTime));
         if (day < start || day > end)
             continue;
         BaumitReportRow row;

@@ -2,6 +2,7 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
 #include "tariffs/logic/PlaceNames.h"
 
 #include <QSet>
@@ -79,7 +80,7 @@ BaumitTariffVersion parseBaumitTariffVersion(const Json& object)
     if ((version.baseCents && *version.baseCents < 0) || (version.tollCents && *version.tollCents < 0))
         fail("invalid-baumit-tariff");
     text(object, "id");
-    version.validFrom = instant(text(object, "valid_from")).toLocalTime().date();
+    version.validFrom = sofiaCalendarDay(Instant::fromDateTime(instant(text(object, "valid_from"))));
     version.updatedAt = instant(text(object, "updated_at"));
     version.revision = integer(object, "revision");
     const Json& modifiedBy = member(object, "modified_by");

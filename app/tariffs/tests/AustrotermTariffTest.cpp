@@ -6,6 +6,7 @@
 #include "domain/tests/catalogue/TripStops.h"
 #include "tariffs/logic/AustrotermTariffs.h"
 #include "tariffs/tests/TariffTestSupport.h"
+#include "testing/SofiaEvenings.h"
 #include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,17 @@ Trip workOrder(const char* id, const char* number, const char* loadingAt, QList<
     return trip;
 }
 
+// A loading late in the evening UTC counts on the next day, the day it is in Sofia.
+TEST(AustrotermReportTest, ALoadingCountsOnItsSofiaDay)
+{
+    for (const testing::SofiaEvening& c : testing::kSofiaEvenings) {
+        const Trip trip = workOrder("1", "WO-9", c.utc, {"Бургас"});
+        EXPECT_EQ(buildAustrotermReport(kAustroterm, u"user"_qs, c.sofiaDay, c.sofiaDay, {trip}).rows.size(), 1) << c.utc;
+        const QDate before = c.sofiaDay.addDays(-1);
+        EXPECT_TRUE(buildAustrotermReport(kAustroterm, u"user"_qs, before, before, {trip}).rows.isEmpty()) << c.utc;
+    }
+}
+
 TEST(AustrotermReportTest, RowsWarningsAndPeriod)
 {
     Trip three = workOrder("1", "WO-3", "2026-03-31T21:30:00Z", {"гр. Бургас, ул. А 1", "Бургас", "гр. Бургас, ул. Б 2"});
@@ -151,9 +163,9 @@ TEST(AustrotermReportTest, RowsWarningsAndPeriod)
 
     const AustrotermReport report = buildAustrotermReport(kAustroterm, u"user"_qs, QDate(2026, 3, 1), QDate(2026, 3, 31),
         {three, two, forwarded, later, cancelled, undated, three});
-    // WO-3 loads on 31 March in UTC, on 1 April in Sofia: the local day decides.
-    const bool eastOfUtc = QDateTime(QDate(2026, 3, 31), QTime(21, 30), Qt::UTC).toLocalTime().date() != QDate(2026, 3, 31);
-    ASSERT_EQ(report.rows.size(), eastOfUtc ? 2 : 3);
+    // WO-3 loads on 31 March in UTC, on 1 April in Sofia: the Sofia day decides, whatever the
+    // computer's zone.
+    ASSERT_EQ(report.rows.size(), 2);
     EXPECT_EQ(report.rows[0].tripNumber, u"WO-1"_qs); // "300" orders before "501" on the same day
     EXPECT_EQ(report.rows[0].priceCents, 30000);
     EXPECT_EQ(report.rows[0].vehicles, u"CA1234AB/CA9999EE"_qs);
@@ -162,11 +174,11 @@ TEST(AustrotermReportTest, RowsWarningsAndPeriod)
     EXPECT_EQ(report.rows[1].priceCents, std::nullopt);
     EXPECT_EQ(report.rows[1].orderNumbers, u"501"_qs);
     EXPECT_EQ(report.rows[1].destination, u"Карнобат и Бургас"_qs);
-    if (!eastOfUtc) {
-        EXPECT_EQ(report.rows[2].orderNumbers, u"45/46"_qs);
-        EXPECT_EQ(report.rows[2].destination, u"Бургас - 3 адреса"_qs);
-        EXPECT_EQ(report.rows[2].priceCents, 41056);
-    }
+    const AustrotermReport april = buildAustrotermReport(kAustroterm, u"user"_qs, QDate(2026, 4, 1), QDate(2026, 4, 1), {three, later});
+    ASSERT_EQ(april.rows.size(), 1);
+    EXPECT_EQ(april.rows[0].tripNumber, u"WO-3"_qs);
+    EXPECT_EQ(april.rows[0].orderNumbers, u"45/46"_qs);
+    EXPECT_EQ(april.rows[0].destination, u"Бургас - 3 адреса"_qs);
     EXPECT_TRUE(report.warnings.contains(u"WO-2"_qs));
     EXPECT_TRUE(report.warnings.contains(u"WO-6"_qs));
     EXPECT_FALSE(report.warnings.contains(u"WO-5"_qs));

@@ -627,7 +627,7 @@ TEST_F(TariffBackendTest, TheDiscoveryGivesEachAddressPairOfTheCustomersWorkOrde
     EXPECT_EQ(found.customerId, baumit);
     EXPECT_TRUE(found.workOrders.isEmpty());
 
-    const QDate zonedDay = QDateTime(QDate(2026, 3, 2), QTime(23, 30), Qt::UTC).toLocalTime().date();
+    const QDate zonedDay(2026, 3, 3); // 23:30 UTC on 2 March is already 3 March in Sofia
     const struct {
         const char* pair;
         const char* loading;

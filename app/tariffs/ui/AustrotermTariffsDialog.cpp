@@ -13,6 +13,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "tariffs/data/TariffProviders.h"
 #include "tariffs/ui/AustrotermTariffEditor.h"
 #include "tariffs/ui/TariffPriceCard.h"
@@ -58,7 +59,7 @@ QString austrotermPriceLine(const AustrotermDestination& destination, const QDat
 
 AustrotermTariffsDialog::AustrotermTariffsDialog(ProviderContainer& account, QWidget* parent)
     : QDialog(parent), m_account(account), m_screenUser(tariffScreenUser(account)),
-      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date())
+      m_ratesDate(sofiaCalendarDay(account.clock().now()))
 {
     setObjectName(u"austrotermTariffsDialog"_s);
     setModal(true);

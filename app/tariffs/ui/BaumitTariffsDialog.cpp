@@ -22,6 +22,7 @@
 #include "tariffs/logic/PlaceNames.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/util/SofiaTime.h"
 #include "tariffs/logic/BaumitTariffWorkbook.h"
 #include "tariffs/ui/BaumitImportReviewDialog.h"
 #include "tariffs/ui/BaumitDestinationEditor.h"
@@ -161,7 +162,7 @@ private:
                 price.totalCents = *version.baseCents + *version.tollCents;
             lines->addWidget(priceTiles(price, card));
             lines->addWidget(plainTextLabel(
-                s(kLastModified) + u": "_s + version.updatedAt.toLocalTime().toString(u"dd.MM.yyyy HH:mm"_s), card));
+                s(kLastModified) + u": "_s + sofiaWallDateTime(Instant::fromDateTime(version.updatedAt)).toString(u"dd.MM.yyyy HH:mm"_s), card));
             cards->addWidget(card);
         }
         cards->addStretch(1);
@@ -212,7 +213,7 @@ TextPair baumitPlantName(BaumitPlant plant)
 
 BaumitTariffsDialog::BaumitTariffsDialog(ProviderContainer& account, BaumitTariffFiles files, QWidget* parent)
     : QDialog(parent), m_account(account), m_screenUser(account.read(baumitTariffRepositoryProvider).currentUserId()),
-      m_ratesDate(account.clock().now().toDateTime().toLocalTime().date()), m_files(std::move(files))
+      m_ratesDate(sofiaCalendarDay(account.clock().now())), m_files(std::move(files))
 {
     setObjectName(u"baumitTariffsDialog"_s);
     setModal(true);

@@ -11,6 +11,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -65,7 +66,7 @@ QString tariffDayText(const QDate& day) { return day.toString(u"dd.MM.yyyy"_s); 
 
 TariffPeriod currentTariffMonth(const Clock& clock)
 {
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(clock.now());
     const QDate first(today.year(), today.month(), 1);
     return {first, first.addMonths(1).addDays(-1)};
 }
@@ -78,7 +79,7 @@ QString tariffPeriodText(const TariffPeriod& period)
 QCoro::Task<std::optional<TariffPeriod>> pickTariffPeriod(QWidget* context, const Clock& clock, TariffPeriod period)
 {
     const auto dayStart = [](QDate day) { return Instant::fromDateTime(QDateTime(day, QTime(0, 0))); };
-    const auto dayOf = [](const Instant& at) { return at.toDateTime().toLocalTime().date(); };
+    const auto dayOf = [](const Instant& at) { return sofiaCalendarDay(at); };
     CustomDateRangeOptions options;
     options.firstDate = firstTariffDay();
     options.lastDate = lastTariffDay();

@@ -12,6 +12,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
 #include "team/ui/TeamDialogs.h"
@@ -79,9 +80,7 @@ QString createdText(const std::optional<Instant>& created)
 {
     if (!created)
         return QString();
-    return QDateTime::fromMSecsSinceEpoch(created->microsSinceEpoch() / 1000, Qt::UTC)
-        .toLocalTime()
-        .toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return sofiaWallDateTime(Instant::fromUtcMicros(created->microsSinceEpoch())).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 } // namespace
 

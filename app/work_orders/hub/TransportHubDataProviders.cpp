@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/util/DateRangePresets.h"
 #include "core/util/ProviderHelpers.h"
+#include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
@@ -402,7 +403,7 @@ QCoro::Task<QList<TruckDocument>> loadExpiringTruckDocuments(Ref ref)
     if (!fleetDocuments)
         co_return {};
     QCoro::Task<QList<TruckDocument>> reading =
-        fleetDocuments->dueForReminder(ref, now.toDateTime().toLocalTime().date(), kHubExpiringDocumentRows);
+        fleetDocuments->dueForReminder(ref, sofiaCalendarDay(now), kHubExpiringDocumentRows);
     const QList<TruckDocument> documents = co_await std::move(reading);
     QList<TruckDocument> due;
     for (const TruckDocument& document : documents)
@@ -432,7 +433,7 @@ QCoro::Task<QHash<QString, double>> loadAnnualTruckCosts(Ref ref)
             truckIds.append(truck.id);
     if (!reader || truckIds.isEmpty())
         co_return {};
-    const QDate today = sofiaToday(account.clock().now());
+    const QDate today = sofiaCalendarDay(account.clock().now());
     QCoro::Task<QHash<QString, double>> reading = reader(std::move(truckIds), today);
     co_return co_await std::move(reading);
 }

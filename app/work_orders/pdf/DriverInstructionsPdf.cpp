@@ -2,6 +2,7 @@
 
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfResources.h"
+#include "core/util/SofiaTime.h"
 
 #include <QPainter>
 
@@ -59,7 +60,7 @@ public:
     PdfElementPtr footer(int page, int count) const
     {
         const Instant generated = doc.generatedAt().value_or(Instant());
-        const QString time = generated.toUtc().toDateTime().toLocalTime().toString(u"dd-MM-yyyy HH:mm"_qs);
+        const QString time = sofiaWallDateTime(generated).toString(u"dd-MM-yyyy HH:mm"_qs);
         const PdfTextStyle style = plain.sized(7).withColor(QColor(0x75, 0x75, 0x75));
         return pdfColumn({
             pdfRule(0.5, kLightLine, 0, 7),

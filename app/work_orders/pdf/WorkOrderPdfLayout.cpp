@@ -3,6 +3,7 @@
 #include "core/pdf/PdfFlow.h"
 #include "core/pdf/PdfResources.h"
 #include "core/runtime/AwaitEvery.h"
+#include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
 #include "work_orders/pdf/PdfHtmlParagraphs.h"
 #include "work_orders/pdf/WorkOrderPdfText.h"
@@ -83,7 +84,7 @@ public:
 
     PdfElementPtr title() const
     {
-        const QString date = doc.trip.createdAt.toLocal().toDateTime().toString(u"dd.MM.yyyy"_qs);
+        const QString date = sofiaCalendarDay(doc.trip.createdAt).toString(u"dd.MM.yyyy"_qs);
         return pdfColumn({
             pdfText(label("transportWorkOrder"), st.title.sized(18), Qt::AlignHCenter),
             pdfGap(2),

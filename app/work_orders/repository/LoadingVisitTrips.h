@@ -5,6 +5,7 @@
 // at start-up.
 
 #include "partners/api/GpsLoadingVisitService.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
 
@@ -26,7 +27,7 @@ inline constexpr int kLoadingVisitLookBackDays = 366;
 // only the newest are then read whole, so that no more than those are held.
 inline QCoro::Task<QList<Trip>> readLoadingVisitWorkOrders(TripsRepository& trips, QString address, Instant now)
 {
-    const QDate today = now.toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(now);
     const Instant createdBefore = now.addMicros(std::int64_t(2) * 24 * 3600 * 1000000);
     const TripTimeMarker mark = [address, now](QList<Trip> page) {
         QList<TripTimeMark> marks;

@@ -18,6 +18,7 @@
 #include "work_orders/tests/WorkOrderListWindowFixture.h"
 #include "work_orders/dispatch/ui/DispatchBoardBody.h"
 #include "core/shell/AppPalette.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/dispatch/ui/DispatchBoardPanels.h"
 #include "work_orders/dispatch/ui/DispatchPainting.h"
 #include "work_orders/dispatch/ui/DispatchCompactResourceCard.h"
@@ -745,7 +746,7 @@ TEST_F(DispatchScreenTest, ToolbarSearchAndStates)
     QCoreApplication::processEvents();
     EXPECT_EQ(named<QLabel>(u"dispatch-tile-work-orders-value"_qs)->text().toInt(), before + 1);
     testing::click(named(u"dispatch-today"_qs));
-    EXPECT_EQ(views.read(dispatchBoardViewProvider).firstDay, sofiaToday(app->clock().now()));
+    EXPECT_EQ(views.read(dispatchBoardViewProvider).firstDay, sofiaCalendarDay(app->clock().now()));
 
     // An empty window: the empty state with both buttons on the page, without "Back to
     // transport" where the hub embeds the board.

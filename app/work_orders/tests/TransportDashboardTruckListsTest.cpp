@@ -6,8 +6,10 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/api/FleetDashboardReaders.h"
+#include "testing/SofiaEvenings.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
@@ -58,6 +60,38 @@ TEST(TruckDocumentReminderWindow, ExpiryAgainstNowPlusTheReminderDays)
     for (const auto& c : cases) {
         const std::optional<QDate> expires = c.daysAhead ? std::optional(today.addDays(*c.daysAhead)) : std::nullopt;
         EXPECT_EQ(isWithinReminderWindow(documentDue(expires, c.reminderDays), now), c.within) << c.why;
+    }
+}
+
+// Late in the evening UTC it is already the next day in Sofia: the hub asks the fleet for the
+// documents due on that day, and a document whose window opened at midnight in Sofia is shown.
+TEST(TruckDocumentReminderWindow, TheHubCountsTheSofiaDay)
+{
+    struct Recorder : TransportHubTruckDocuments {
+        QList<TruckDocument> documents;
+        mutable QList<QDate> asked;
+        QCoro::Task<QList<TruckDocument>> dueForReminder(Ref&, QDate today, int) const override
+        {
+            asked.append(today);
+            co_return documents;
+        }
+    };
+    for (const SofiaEvening& c : kSofiaEvenings) {
+        const Instant now = c.instant();
+        const TruckDocument opened = documentDue(c.sofiaDay.addDays(10), 10, u"opened"_qs);
+        const TruckDocument notYet = documentDue(c.sofiaDay.addDays(11), 10, u"not yet"_qs);
+        EXPECT_TRUE(isWithinReminderWindow(opened, now)) << c.utc;
+        EXPECT_FALSE(isWithinReminderWindow(notYet, now)) << c.utc;
+
+        auto recorder = std::make_shared<Recorder>();
+        recorder->documents = {opened, notYet};
+        ManualClock clock(now);
+        ProviderContainer app({transportHubTruckDocumentsPoint.overrideWithValue(std::shared_ptr<TransportHubTruckDocuments>(recorder))}, clock);
+        ProviderContainer account(app, ProviderScope::account, {});
+        const QList<TruckDocument> shown = runTask(readFuture(account, expiringTruckDocumentsProvider));
+        EXPECT_EQ(recorder->asked, QList<QDate>{c.sofiaDay}) << c.utc;
+        ASSERT_EQ(shown.size(), 1) << c.utc;
+        EXPECT_EQ(shown[0].title, u"opened"_qs) << c.utc;
     }
 }
 
@@ -253,7 +287,7 @@ TEST_F(TransportDashboardTruckListsTest, MonthlyCostsComeFromTheCostStoreForTheC
     QList<QString> trucksOnly = truckIds;
     std::sort(trucksOnly.begin(), trucksOnly.end());
     EXPECT_EQ(asked, trucksOnly) << "the company's trucks, neither its trailer nor another company's truck";
-    EXPECT_EQ(standIn->askedDays[0], sofiaToday(account->clock().now())) << "the costs in effect on the day in Sofia";
+    EXPECT_EQ(standIn->askedDays[0], sofiaCalendarDay(account->clock().now())) << "the costs in effect on the day in Sofia";
     ASSERT_EQ(first.monthlyTruckCosts.size(), 2);
     EXPECT_EQ(first.monthlyTruckCosts[0].label, u"CB 3333 CC"_qs);
     EXPECT_DOUBLE_EQ(first.monthlyTruckCosts[0].amount, 1500.0);

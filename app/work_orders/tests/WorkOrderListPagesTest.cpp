@@ -6,6 +6,7 @@
 #include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
@@ -73,7 +74,7 @@ TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheA
     elsewhere.stops[0].address = u"Plovdiv"_qs;
     runTask(repository->createTripWithNumber(elsewhere, u"W-PLOVDIV"_qs));
     const Instant now = clock.now();
-    const QDateTime later = now.toDateTime().toLocalTime().addDays(1);
+    const QDateTime later = sofiaWallDateTime(now).addDays(1);
     runTask(repository->createTripWithNumber(
         valuesFor("Acme Logistics", later.toString(Qt::ISODate).left(19).toLatin1().constData(), "CB 1111 AA"), u"W-LATER"_qs));
     QStringList found = numbersOf(runTask(readLoadingVisitWorkOrders(*repository, u"Sofia"_qs, now)));
@@ -91,7 +92,7 @@ TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheA
     repository->invalidateAll();
     // The rule over every work order of the year read whole.
     const QList<Trip> year = runTask(repository->fetchTripsFirstStopWithin(now.addSecs(2 * 86400), Instant::fromUtcMicros(0),
-        now.toDateTime().toLocalTime().date().addDays(-kLoadingVisitLookBackDays - 2), now.toDateTime().toLocalTime().date().addDays(2)));
+        sofiaCalendarDay(now).addDays(-kLoadingVisitLookBackDays - 2), sofiaCalendarDay(now).addDays(2)));
     QList<std::pair<qint64, QString>> matching;
     for (const Trip& trip : year) {
         if (const std::optional<Instant> at = latestMatchingLoadingTime(trip, u"Sofia"_qs, now))

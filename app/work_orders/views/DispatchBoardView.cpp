@@ -1,6 +1,7 @@
 #include "work_orders/views/DispatchBoardView.h"
 
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 
 namespace quorvane {
 
@@ -35,7 +36,7 @@ void DispatchBoardViewController::setFirstDay(QDate day)
 
 void DispatchBoardViewController::goToToday()
 {
-    setFirstDay(sofiaToday(m_container.clock().now()));
+    setFirstDay(sofiaCalendarDay(m_container.clock().now()));
 }
 
 void DispatchBoardViewController::nextPeriod()
@@ -73,7 +74,7 @@ void DispatchBoardViewController::setShowCompleted(bool show)
 
 const Provider<DispatchBoardView> dispatchBoardViewProvider{"dispatchBoardView", [](Ref& ref) {
     DispatchBoardView view;
-    view.firstDay = sofiaToday(ref.clock().now());
+    view.firstDay = sofiaCalendarDay(ref.clock().now());
     return view;
 }};
 

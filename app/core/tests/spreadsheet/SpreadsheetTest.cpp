@@ -266,9 +266,15 @@ protected:
 
 TEST_F(SaveWorkbookTest, NamesTheFileByTheClockReplacesANamesakeAndOpensIt)
 {
-    const QString expectedName = u"work_orders_export_"_qs
-                                 + clock.now().toLocal().toDateTime().toString(u"yyyyMMdd_HHmmss"_qs) + u".xlsx"_qs;
+    // The Sofia wall clock names the file, whatever the computer's zone.
+    const QString expectedName = u"work_orders_export_20250301_140000.xlsx"_qs;
     EXPECT_EQ(timestampedWorkbookName(u"work_orders_export"_qs, clock.now()), expectedName);
+    const struct {
+        const char* now;
+        const char* name;
+    } late[] = {{"2027-01-04T23:30:00Z", "orders_20270105_013000.xlsx"}, {"2026-07-10T21:30:00Z", "orders_20260711_003000.xlsx"}};
+    for (const auto& c : late)
+        EXPECT_EQ(timestampedWorkbookName(u"orders"_qs, *Instant::parseIso(QString::fromLatin1(c.now))), QString::fromLatin1(c.name));
 
     const QString first = runTask(saveWorkbookToDocuments(workbookWith(u"first"_qs), u"work_orders_export"_qs,
                                                           destination(documents.path())));

@@ -1,4 +1,5 @@
 #include "core/util/SofiaTime.h"
+#include "core/util/DateHelpers.h"
 #include "testing/TestSupport.h"
 
 #include <QTimeZone>
@@ -117,6 +118,30 @@ TEST(SofiaTime, TheCalendarDayIsTheWallClocksDate)
     };
     for (const auto& c : cases)
         EXPECT_EQ(sofiaCalendarDay(c.at), c.day) << c.at.toIsoUtc().toStdString();
+}
+
+// Late in the evening UTC Sofia is already on the next day: the day, the wall clock shown and the
+// start of "tomorrow" follow Sofia, whatever the computer's zone.
+TEST(SofiaTime, LateEveningUtcIsAlreadyTheNextDayInSofia)
+{
+    const struct {
+        const char* now;
+        QDateTime wall;
+    } cases[] = {
+        {"2027-01-04T23:30:00Z", QDateTime(QDate(2027, 1, 5), QTime(1, 30))},
+        {"2026-07-10T21:30:00Z", QDateTime(QDate(2026, 7, 11), QTime(0, 30))},
+    };
+    for (const auto& c : cases) {
+        const Instant now = utc(c.now);
+        EXPECT_EQ(sofiaCalendarDay(now), c.wall.date()) << c.now;
+        const QDateTime shown = sofiaWallDateTime(now);
+        EXPECT_EQ(shown.toString(Qt::ISODate), c.wall.toString(Qt::ISODate)) << c.now;
+        EXPECT_EQ(shown.timeSpec(), Qt::LocalTime) << c.now;
+        EXPECT_EQ(startOfNextDay(now), Instant::fromDateTime(QDateTime(c.wall.date().addDays(1), QTime(0, 0)))) << c.now;
+    }
+    // A zone-less instant keeps its own wall fields.
+    EXPECT_EQ(sofiaWallDateTime(wall("2027-01-04T23:30:00")).toString(Qt::ISODate), QStringLiteral("2027-01-04T23:30:00"));
+    EXPECT_EQ(startOfNextDay(wall("2027-01-04T23:30:00")), wall("2027-01-05T00:00:00"));
 }
 
 TEST(SofiaTime, KnownTimeZonesAreExactDatabaseNames)

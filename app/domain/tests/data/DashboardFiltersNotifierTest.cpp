@@ -150,3 +150,22 @@ TEST_F(DashboardFiltersNotifierTest, RefusedWritesKeepTheFiltersInMemory)
 }
 
 } // namespace
+
+// The default range ends at the start of the Sofia day: late in the evening UTC that is already
+// the next day's midnight, whatever the computer's zone.
+TEST(DashboardFilters, DefaultRangeEndsAtTheStartOfTheSofiaDay)
+{
+    const struct {
+        const char* now;
+        const char* end;
+    } cases[] = {{"2027-01-04T23:30:00Z", "2027-01-04T22:00:00Z"}, {"2026-07-10T21:30:00Z", "2026-07-10T21:00:00Z"},
+        {"2027-01-04T21:30:00Z", "2027-01-03T22:00:00Z"}};
+    for (const auto& c : cases) {
+        quorvane::testing::ManualClock clock(*Instant::parseIso(QString::fromLatin1(c.now)));
+        const DashboardFilters filters = defaultDashboardFilters(clock);
+        ASSERT_TRUE(filters.dateRange) << c.now;
+        EXPECT_EQ(filters.dateRange->end, *Instant::parseIso(QString::fromLatin1(c.end))) << c.now;
+        EXPECT_EQ(filters.dateRange->end.microsSinceEpoch() - filters.dateRange->start.microsSinceEpoch(),
+            30LL * 24 * 3600 * 1000000) << c.now;
+    }
+}

@@ -1,4 +1,5 @@
 #include "domain/fleet/ServiceDue.h"
+#include "testing/SofiaEvenings.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,28 @@ TEST(ServiceDueTest, SummariesCountLevelsAndPutTheMostUrgentFirst)
 
     const QHash<QString, double> odometers{{u"urgent"_qs, 0}};
     EXPECT_EQ(buildFleetMaintenanceRows({urgent}, bundle, &odometers, kToday)[0].level, MaintenanceAlertLevel::normal);
+}
+
+// A service done late in the evening UTC was done on the next day in Sofia: the due date counts
+// from that day, and a stored next date reads as its Sofia day.
+TEST(ServiceDueTest, DueDatesCountFromTheSofiaDay)
+{
+    for (const quorvane::testing::SofiaEvening& c : quorvane::testing::kSofiaEvenings) {
+        const Instant at = c.instant();
+        const Truck t = truck(u"t"_qs, 1000);
+        const MaintenanceSchedule s = schedule(u"t"_qs, 0, 30);
+        MaintenanceRecord done = record(u"t"_qs, 900, c.sofiaDay, s.id);
+        done.serviceDate = at;
+        auto items = serviceDueItems(t, {s}, {done}, std::nullopt, c.sofiaDay);
+        ASSERT_EQ(items.size(), 1) << c.utc;
+        EXPECT_EQ(items[0].dueDate, c.sofiaDay.addDays(30)) << c.utc;
+        EXPECT_EQ(items[0].daysRemaining, 30) << c.utc;
+        done.nextServiceDueDate = at;
+        items = serviceDueItems(t, {s}, {done}, std::nullopt, c.sofiaDay);
+        ASSERT_EQ(items.size(), 1) << c.utc;
+        EXPECT_EQ(items[0].dueDate, c.sofiaDay) << c.utc;
+        EXPECT_EQ(items[0].daysRemaining, 0) << c.utc;
+    }
 }
 
 } // namespace

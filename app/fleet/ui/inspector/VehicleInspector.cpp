@@ -10,6 +10,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "fleet/inspector/InspectorTexts.h"
 
 #include <QDebug>
@@ -40,7 +41,7 @@ Language reportsLanguage(const QWidget* widget)
 
 QString shortDate(Language language, const Instant& at)
 {
-    const QDate day = at.toDateTime().toLocalTime().date();
+    const QDate day = sofiaCalendarDay(at);
     if (language == Language::bulgarian)
         return QLocale(QLocale::Bulgarian, QLocale::Bulgaria).toString(day, u"d.MM.yyyy 'г.'"_s);
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(day, u"MMM d, yyyy"_s);

@@ -9,6 +9,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/inspector/InspectorCatalog.h"
@@ -48,7 +49,7 @@ QLocale systemsLocale(Language language)
 
 QString systemsDate(Language language, const Instant& at)
 {
-    const QDate day = at.toDateTime().toLocalTime().date();
+    const QDate day = sofiaCalendarDay(at);
     return language == Language::bulgarian ? systemsLocale(language).toString(day, u"d.MM.yyyy 'г.'"_s)
                                            : systemsLocale(language).toString(day, u"MMM d, yyyy"_s);
 }

@@ -25,6 +25,7 @@
 #include "fleet/ui/TruckDocumentDialog.h"
 #include "fleet/ui/maintenance/MaintenanceFieldErrors.h"
 #include "core/ui/FontSizes.h"
+#include "core/util/SofiaTime.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -76,7 +77,7 @@ QString operationTime(const std::optional<Instant>& at)
 {
     if (!at)
         return QStringLiteral("—");
-    return at->toDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    return sofiaWallDateTime(*at).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
 }
 
 } // namespace
@@ -398,13 +399,14 @@ void FleetOperationDialog::addDateRow(const char* name, const QString& title, st
 QCoro::Task<void> FleetOperationDialog::pickDate(QString key, bool withTime)
 {
     QPointer<FleetOperationDialog> self(this);
-    const QDateTime now = m_account.clock().now().toDateTime().toLocalTime();
+    const QDateTime now = sofiaWallDateTime(m_account.clock().now());
     std::optional<Instant>* value = m_dates.value(key);
     QDate initial = now.date();
     QTime time = now.time();
     if (*value) {
-        initial = (*value)->toDateTime().toLocalTime().date();
-        time = (*value)->toDateTime().toLocalTime().time();
+        const QDateTime wall = sofiaWallDateTime(**value);
+        initial = wall.date();
+        time = wall.time();
     }
     auto picking = showSingleDateDialog(this, initial, QString(), m_account.clock(), now.date(), QDate(now.date().year() + 5, 1, 1));
     const std::optional<QDate> day = co_await std::move(picking);
@@ -418,7 +420,7 @@ QCoro::Task<void> FleetOperationDialog::pickDate(QString key, bool withTime)
             co_return;
         chosen = QTime(picked->hour(), picked->minute());
     }
-    *value = Instant::fromDateTime(QDateTime(*day, chosen));
+    *value = sofiaWallTimeToUtc(Instant::fromDateTime(QDateTime(*day, chosen)));
     m_dateValues.value(key)->setText(operationTime(*value));
     m_dateClears.value(key)->show();
 }

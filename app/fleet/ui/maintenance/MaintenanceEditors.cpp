@@ -13,6 +13,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateHelpers.h"
+#include "core/util/SofiaTime.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/maintenance/MaintenanceEditorsParts.h"
@@ -141,7 +142,7 @@ MaintenanceRecordEditorDialog::MaintenanceRecordEditorDialog(Truck truck, QList<
     column->addLayout(m_partRows);
     column->addStretch(1);
 
-    m_date->setText(formatDateDotted(m_serviceDate.toDateTime().toLocalTime().date()));
+    m_date->setText(formatDateDotted(sofiaCalendarDay(m_serviceDate)));
     showType();
     showParts();
     resize(520, 680);
@@ -197,16 +198,17 @@ void MaintenanceRecordEditorDialog::pickDate()
 {
     startOwnedTask(this, QStringLiteral("maintenanceServiceDate"), [this]() -> QCoro::Task<void> {
         QPointer<MaintenanceRecordEditorDialog> self(this);
-        const QDate today = m_clock.now().toDateTime().toLocalTime().date();
-        QDate current = m_serviceDate.toDateTime().toLocalTime().date();
+        const QDate today = sofiaCalendarDay(m_clock.now());
+        QDate current = sofiaCalendarDay(m_serviceDate);
         if (current > today)
             current = today;
         auto picking = showSingleDateDialog(this, current, maintenanceEditorsTexts::serviceDate.pick(m_language), m_clock, QDate(2000, 1, 1), today);
         const std::optional<QDate> picked = co_await std::move(picking);
         if (!self || !picked)
             co_return;
-        const QTime time = m_serviceDate.toDateTime().toLocalTime().time();
-        m_serviceDate = Instant::fromDateTime(QDateTime(*picked, time));
+        // The picked day at the same Sofia wall time; a zone-less date keeps being one.
+        const Instant wall = Instant::fromDateTime(QDateTime(*picked, sofiaWallDateTime(m_serviceDate).time()));
+        m_serviceDate = m_serviceDate.isUtc() ? sofiaWallTimeToUtc(wall) : wall;
         m_date->setText(formatDateDotted(*picked));
     });
 }

@@ -24,6 +24,7 @@
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/maintenance/MaintenanceActions.h"
 #include "core/ui/FontSizes.h"
+#include "core/util/SofiaTime.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -83,7 +84,7 @@ namespace historyTexts = maintenanceHistoryTexts;
 QString historyDay(const Instant& at, Language language)
 {
     const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-    return locale.toString(at.toDateTime().toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
+    return locale.toString(sofiaCalendarDay(at), QStringLiteral("dd MMM yyyy"));
 }
 
 QFrame* historyCard(const QString& name, QWidget* parent)
@@ -480,7 +481,7 @@ std::optional<QString> MaintenanceHistoryPanel::mileageOf(const VehicleHistoryEn
     // A record is not looked up: it carries its own reading or has none.
     if (entry.source != VehicleMaintenanceHistorySource::expenseInvoice)
         return std::nullopt;
-    const QDate day = entry.occurredAt.toDateTime().toLocalTime().date();
+    const QDate day = sofiaCalendarDay(entry.occurredAt);
     if (const auto known = m_dayMileages.constFind(day); known != m_dayMileages.constEnd()) {
         if (!*known)
             return std::nullopt;

@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "fleet/logic/FleetSharedTexts.h"
 #include "fleet/logic/MaintenanceLabels.h"
@@ -142,7 +143,7 @@ void MaintenanceStatusPanel::refresh()
     } else {
         const MaintenanceRecord& last = list->first();
         const QLocale locale(language == Language::english ? QLocale::English : QLocale::Bulgarian);
-        const QString day = locale.toString(last.serviceDate.toDateTime().toLocalTime().date(), QStringLiteral("dd MMM yyyy"));
+        const QString day = locale.toString(sofiaCalendarDay(last.serviceDate), QStringLiteral("dd MMM yyyy"));
         const QString km = QString::number(last.odometerAtService, 'f', 0);
         const QString text = language == Language::english ? u"Last serviced: "_qs + day + u" at "_qs + km + u" km"_qs
                                                            : u"Последен сервиз: "_qs + day + u" на "_qs + km + u" км"_qs;

@@ -41,6 +41,7 @@
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
 #include "core/ui/FontSizes.h"
+#include "core/util/SofiaTime.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -218,7 +219,7 @@ QCoro::Task<void> GeofenceDraftLayout::saveCircleGeofence()
         showGeofenceSnack(s(kGeofenceGmailRequired), true);
         co_return;
     }
-    Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), m_account.clock().now().toLocal().toDateTime(), userId);
+    Geofence geofence = geofenceFromCircleDraft(m_draft, selectableTrucks(), sofiaWallDateTime(m_account.clock().now()), userId);
     if (const QString typed = draftName().trimmed(); !typed.isEmpty())
         geofence.name = typed;
     auto storing = storeGeofence(

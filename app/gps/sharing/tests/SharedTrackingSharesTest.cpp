@@ -168,11 +168,22 @@ TEST(SharedTrackingShares, RecipientAddresses)
 
 TEST(SharedTrackingShares, ExpiryTextAndPublicAddress)
 {
-    std::optional<testing::LocalTimeZone> sofia(std::in_place, "Europe/Sofia");
-    EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-03-07T07:05:00Z"_s)), u"7/3/2026 09:05"_s);
-    EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-12-24T21:30:00Z"_s)), u"24/12/2026 23:30"_s);
-    EXPECT_EQ(formatShareExpiry(*Instant::parseIso(u"2026-03-07T07:05:00Z"_s), Language::bulgarian), u"07.03.2026 09:05"_s);
-    sofia.reset();
+    // The Sofia wall clock, whatever the computer's zone.
+    std::optional<testing::LocalTimeZone> elsewhere(std::in_place, "America/New_York");
+    const struct {
+        const char* at;
+        const char* english;
+        const char* bulgarian;
+    } expiries[] = {{"2026-03-07T07:05:00Z", "7/3/2026 09:05", "07.03.2026 09:05"},
+        {"2026-12-24T21:30:00Z", "24/12/2026 23:30", "24.12.2026 23:30"},
+        {"2027-01-04T23:30:00Z", "5/1/2027 01:30", "05.01.2027 01:30"},
+        {"2026-07-10T21:30:00Z", "11/7/2026 00:30", "11.07.2026 00:30"}};
+    for (const auto& c : expiries) {
+        const Instant at = *Instant::parseIso(QString::fromLatin1(c.at));
+        EXPECT_EQ(formatShareExpiry(at), QString::fromLatin1(c.english)) << c.at;
+        EXPECT_EQ(formatShareExpiry(at, Language::bulgarian), QString::fromLatin1(c.bulgarian)) << c.at;
+    }
+    elsewhere.reset();
     SharedTrackingSession session;
     session.shareToken = u"abc-_123"_s;
     EXPECT_EQ(sharedTrackingPublicUrl(QUrl(u"http://127.0.0.1:5400/track"_s), session, Language::english),

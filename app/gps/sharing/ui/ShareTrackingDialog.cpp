@@ -21,6 +21,7 @@
 #include "settings/api/GmailProviders.h"
 #include "settings/api/GmailService.h"
 #include "core/backend/BackendErrorClassification.h"
+#include "core/util/SofiaTime.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -458,7 +459,7 @@ void ShareTrackingDialog::chooseExpiration(ShareExpirationType type)
 void ShareTrackingDialog::pickCustomExpiry()
 {
     const Instant now = m_services->now();
-    const QDateTime current = now.toLocal().toDateTime();
+    const QDateTime current = sofiaWallDateTime(now);
     auto* picker = new QDialog(this);
     picker->setObjectName(u"shareExpiryPicker"_s);
     picker->setAttribute(Qt::WA_DeleteOnClose);
@@ -469,7 +470,7 @@ void ShareTrackingDialog::pickCustomExpiry()
     edit->setDisplayFormat(AppStrings::of(picker).language() == Language::bulgarian ? u"dd.MM.yyyy HH:mm"_s : u"d/M/yyyy HH:mm"_s);
     edit->setMinimumDate(current.date());
     edit->setMaximumDateTime(current.addDays(365));
-    edit->setDateTime(m_state.customExpiry ? m_state.customExpiry->toLocal().toDateTime() : current.addDays(1));
+    edit->setDateTime(m_state.customExpiry ? sofiaWallDateTime(*m_state.customExpiry) : current.addDays(1));
     column->addWidget(edit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, picker);
     column->addWidget(buttons);
@@ -481,7 +482,7 @@ void ShareTrackingDialog::pickCustomExpiry()
             return;
         QDateTime chosen = edit->dateTime();
         chosen.setTime(QTime(chosen.time().hour(), chosen.time().minute()));
-        self->m_state.customExpiry = Instant::fromDateTime(chosen);
+        self->m_state.customExpiry = sofiaWallTimeToUtc(Instant::fromDateTime(chosen));
         self->rebuild();
     });
     picker->open();

@@ -18,6 +18,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/AdvanceLedger.h"
 #include "people/advances/ui/AdvanceDialogs.h"
@@ -64,7 +65,7 @@ AdvancesScreen::AdvancesScreen(PageContext context, QWidget* parent)
     setObjectName(QStringLiteral("advancesScreen"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    m_today = sofiaToday(m_clock.now());
+    m_today = sofiaCalendarDay(m_clock.now());
     ProviderContainer& account = *m_context.account;
     const auto rebuild = [this] { scheduleBuild(); };
     m_workspace = account.listen(advanceWorkspaceProvider, rebuild);
@@ -78,7 +79,7 @@ AdvancesScreen::~AdvancesScreen() = default;
 void AdvancesScreen::watchTheDay()
 {
     m_dayTimer = m_clock.startTimer(std::chrono::seconds(60), [this] {
-        const QDate today = sofiaToday(m_clock.now());
+        const QDate today = sofiaCalendarDay(m_clock.now());
         if (today != m_today) {
             m_today = today;
             m_context.account->invalidate(advanceWorkspaceProvider);

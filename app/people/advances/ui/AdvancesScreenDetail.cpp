@@ -12,6 +12,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/workers/WorkerProviders.h"
 #include "people/advances/AdvanceLedger.h"
 #include "people/advances/ui/AdvanceDialogs.h"
@@ -138,7 +139,7 @@ void addAdvanceScheduleHistory(const AdvanceDetailBody& detail, const AdvanceWor
                 kind = advancesScreenTexts::scheduleChanged;
             else if (event.kind == QLatin1StringView("deduction_reversed"))
                 kind = advancesScreenTexts::reverse;
-            changes->addWidget(plainTextLabel(formatDateOrDash(event.createdAt.toDateTime().toLocalTime().date()) + QStringLiteral(" · ") + s(kind),
+            changes->addWidget(plainTextLabel(formatDateOrDash(sofiaCalendarDay(event.createdAt)) + QStringLiteral(" · ") + s(kind),
                 QStringLiteral("advanceDetailScheduleEvent"), middle));
             entries(advancesScreenTexts::previousSchedule, event.beforeSchedule);
             entries(advancesScreenTexts::newSchedule, event.afterSchedule);

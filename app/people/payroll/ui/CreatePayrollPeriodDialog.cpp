@@ -19,6 +19,7 @@
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
@@ -104,7 +105,7 @@ CreatePayrollPeriodDialog::CreatePayrollPeriodDialog(ProviderContainer& account,
     m_form = std::make_unique<PayrollPeriodForm>(account.read(payrollCalculatorProvider), account.read(payslipDocumentServiceProvider),
         account.read(payslipStorageProvider), account.read(payrollRepositoryProvider), clock, *this,
         s.language() == Language::bulgarian ? QStringLiteral("bg") : QStringLiteral("en"));
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const QDate today = sofiaCalendarDay(clock.now());
     m_form->setDates(today.addDays(-30), today);
     build();
     m_workers = m_account.listen(workersListProvider, [this] { refreshWorkers(); });

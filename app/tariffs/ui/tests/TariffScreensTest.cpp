@@ -65,6 +65,7 @@
 #include "work_orders/api/TripsRepositoryProvider.h"
 #include "core/runtime/AppErrors.h"
 #include "core/backend/AppErrorReporter.h"
+#include "core/util/SofiaTime.h"
 #include <QUuid>
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -526,7 +527,7 @@ TEST_F(TariffScreensTest, TheAustrotermReportExportsThePeriodsWorkOrdersAndLocks
     auto* dialog = new AustrotermReportDialog(*account, destination, window.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     EXPECT_EQ(dialog->firstDay(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(dialog->lastDay().addDays(1), QDate(today.year(), today.month(), 1).addMonths(1));
 
@@ -959,7 +960,7 @@ TEST_F(TariffScreensTest, TheBaumitReportWritesTheInvoicedLoadsOfThePeriodAndOpe
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     // The current calendar month, first to last day.
-    const QDate today = QDate::currentDate();
+    const QDate today = sofiaCalendarDay(Instant::nowUtc());
     EXPECT_EQ(dialog->firstDay(), QDate(today.year(), today.month(), 1));
     EXPECT_EQ(dialog->lastDay().addDays(1), QDate(today.year(), today.month(), 1).addMonths(1));
     EXPECT_EQ(child<QLabel>(dialog, "baumit-report-intro")->text(),
@@ -1707,7 +1708,7 @@ TEST_F(TariffScreensTest, TheAustrotermTableImportReadsPricesAndCombinesOrders)
         options.at(1).run(context);
         AustrotermOrderImportDialog* opened = nullptr;
         ASSERT_TRUE(eventually([&] { return (opened = window->findChild<AustrotermOrderImportDialog*>()) != nullptr; }));
-        const QDate tomorrow = account->clock().now().toLocal().toDateTime().date().addDays(1);
+        const QDate tomorrow = sofiaCalendarDay(account->clock().now()).addDays(1);
         EXPECT_EQ(child<QLabel>(opened, "austrotermImportDate")->text(), tomorrow.toString(u"dd.MM.yyyy"_s));
         child<QPlainTextEdit>(opened, "austrotermImportPaste")
             ->setPlainText(u"<table><tr><th>Град</th><th>Поръчка</th><th>Адрес</th><th>Обем</th><th>Фирма</th></tr>"

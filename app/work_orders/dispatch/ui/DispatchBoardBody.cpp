@@ -18,6 +18,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/WorkOrderDriverViews.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardProviders.h"
@@ -122,7 +123,7 @@ public:
     QWidget* cornerHeader() override { return dispatchResourceColumnHeader(AppStrings::of(m_owner), m_owner); }
     QWidget* dayHeader(const QList<QDate>& days) override
     {
-        return dispatchDayHeaderRow(AppStrings::of(m_owner), days, sofiaToday(m_board->clock->now()), m_owner);
+        return dispatchDayHeaderRow(AppStrings::of(m_owner), days, sofiaCalendarDay(m_board->clock->now()), m_owner);
     }
     QWidget* resourceCell(const DispatchResourceRow& row, int height) override
     {

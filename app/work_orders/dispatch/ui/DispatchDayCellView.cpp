@@ -6,6 +6,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardModel.h"
 #include "work_orders/dispatch/DispatchTexts.h"
@@ -36,7 +37,7 @@ DispatchDayCellView::DispatchDayCellView(DispatchBoardContextPtr context, std::s
     const DispatchDayCell& day = cell();
     setObjectName(cellKey(*m_row, day.day));
     setFixedSize(kWidth, height);
-    m_today = m_context->clock && day.day == sofiaToday(m_context->clock->now());
+    m_today = m_context->clock && day.day == sofiaCalendarDay(m_context->clock->now());
     if (!day.occupying.isEmpty() || !day.unloading.isEmpty()) {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(6, 9, 6, 9);

@@ -13,6 +13,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
@@ -102,7 +103,7 @@ std::optional<QDate> dayOf(const std::optional<Instant>& instant)
 {
     if (!instant)
         return std::nullopt;
-    return instant->toDateTime().toLocalTime().date();
+    return sofiaCalendarDay(*instant);
 }
 
 } // namespace
@@ -122,7 +123,7 @@ WorkOrderFilterSheet::WorkOrderFilterSheet(ProviderContainer& account, QWidget* 
     };
     m_pickDate = [this](QWidget* context, std::optional<QDate> initial, QString title) {
         const Clock& clock = m_account.clock();
-        const auto [first, last] = dateFilterPickerBounds(sofiaToday(clock.now()));
+        const auto [first, last] = dateFilterPickerBounds(sofiaCalendarDay(clock.now()));
         return showSingleDateDialog(context, initial, std::move(title), clock, first, last);
     };
 
@@ -386,7 +387,7 @@ QWidget* WorkOrderFilterSheet::datePair(const QString& target)
     DateRangeFilterFields::Picker picker = [self](bool start, QDate initial, QDate, QDate) { return askDate(self, start, initial); };
     auto* fields = new DateRangeFilterFields(DateFilterRange{lower, higher},
         [this, target](DateFilterRange range) { setDateRange(target, range.from, range.to); }, std::move(picker),
-        [this] { return sofiaToday(m_account.clock().now()); });
+        [this] { return sofiaCalendarDay(m_account.clock().now()); });
     fields->setObjectName(u"workOrderFilterDates_"_s + target);
     auto* host = new QWidget;
     auto* row = new QHBoxLayout(host);
