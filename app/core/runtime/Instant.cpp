@@ -205,13 +205,6 @@ Instant Instant::toUtc() const
     return fromDateTime(toDateTime().toUTC()).addMicros(m_micros % kMicrosPerMilli);
 }
 
-Instant Instant::toLocal() const
-{
-    if (!m_utc)
-        return *this;
-    return fromDateTime(toDateTime().toLocalTime()).addMicros(m_micros % kMicrosPerMilli);
-}
-
 QDateTime Instant::toDateTime() const
 {
     const std::int64_t ms = floorDiv(m_micros, kMicrosPerMilli);

@@ -35,7 +35,6 @@ public:
     constexpr std::int64_t microsSinceEpoch() const { return m_micros; }
     constexpr bool isUtc() const { return m_utc; }
     Instant toUtc() const;
-    Instant toLocal() const;
     QDateTime toDateTime() const;
 
     // The wire form: UTC, microseconds, a "Z" designator ("2024-05-06T07:08:09.123456Z").

@@ -26,12 +26,12 @@ namespace {
 
 Instant local(int y, int m, int d, int h = 0, int min = 0)
 {
-    return Instant::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime)).toLocal();
+    return Instant::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime));
 }
 
 QString shown(Instant i)
 {
-    return i.toLocal().toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs);
+    return i.toDateTime().toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_qs);
 }
 
 TEST(EditorSmallRulesTest, DaysRollOverMonthsAndYears)
