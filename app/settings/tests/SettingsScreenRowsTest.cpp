@@ -418,6 +418,11 @@ TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMome
         return seed.value(u"select include_attachments::text from public.invoice_reminder_settings where company_id = $1"_qs,
                    Json::array({companyId.toStdString()})) == u"true"_qs;
     }));
+    // The settings read again after that save, with its revision, before the next save starts from them.
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto& settings = container.read(invoiceReminderSettingsProvider);
+        return settings.hasValue() && settings.value().includeAttachments;
+    }));
     bgWindow.reset();
 
     auto window = testing::makeWindow(QSize(1100, 900));
