@@ -294,7 +294,8 @@ QList<QWidget*> visibleBelow(QWidget* top)
 }
 
 // The index of an item view whose displayed text is `text`, among the visible rows.
-QModelIndex itemWithText(QAbstractItemView* view, const QString& text)
+// The item of a view that shows `text`; with `shownOnly`, only one inside the view's viewport.
+QModelIndex itemWithText(QAbstractItemView* view, const QString& text, bool shownOnly = true)
 {
     QAbstractItemModel* model = view->model();
     if (!model)
@@ -305,8 +306,9 @@ QModelIndex itemWithText(QAbstractItemView* view, const QString& text)
                 const QModelIndex index = model->index(r, c, parent);
                 const QString shown = plain(index.data(Qt::DisplayRole).toString());
                 // An item of several lines (a name over its details) is also found by its first.
-                if ((shown == text || shown.section(u'\n', 0, 0) == text) && view->visualRect(index).isValid()
-                    && view->viewport()->rect().intersects(view->visualRect(index)))
+                if ((shown == text || shown.section(u'\n', 0, 0) == text)
+                    && (!shownOnly
+                        || (view->visualRect(index).isValid() && view->viewport()->rect().intersects(view->visualRect(index)))))
                     return index;
                 if (c == 0 && model->hasChildren(index))
                     if (const QModelIndex found = search(index); found.isValid())
@@ -848,8 +850,13 @@ bool clickItemOnce(RealApp& app, const QString& text, bool twice)
             if (!view)
                 continue;
             const QModelIndex index = itemWithText(view, text);
-            if (!index.isValid())
+            if (!index.isValid()) {
+                // Further down a list that scrolls (a long drop-down): scrolled to, as a person
+                // turns the wheel, and clicked once it shows.
+                if (const QModelIndex further = itemWithText(view, text, false); further.isValid())
+                    view->scrollTo(further);
                 continue;
+            }
             const QPoint at = view->visualRect(index).center();
             QWidget* viewport = view->viewport();
             QWidget* topWindow = viewport->window();
