@@ -73,10 +73,18 @@ TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheA
     TripSaveValues elsewhere = valuesFor("Acme Logistics", "2026-12-21T08:00:00", "CB 1111 AA");
     elsewhere.stops[0].address = u"Plovdiv"_qs;
     runTask(repository->createTripWithNumber(elsewhere, u"W-PLOVDIV"_qs));
-    const Instant now = clock.now();
+    // Read as of a day shortly after the fixture's December work orders, all made before it, so
+    // that the year's window holds them whatever the real date is.
+    const Instant now = *Instant::parseIso(u"2027-01-04T12:00:00Z");
+    const auto madeBeforeNow = [&] {
+        seed.exec(u"update public.trips set created_at = timestamptz '2027-01-01 09:00:00+00' where company_id = $1"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        repository->invalidateAll();
+    };
     const QDateTime later = sofiaWallDateTime(now).addDays(1);
     runTask(repository->createTripWithNumber(
         valuesFor("Acme Logistics", later.toString(Qt::ISODate).left(19).toLatin1().constData(), "CB 1111 AA"), u"W-LATER"_qs));
+    madeBeforeNow();
     QStringList found = numbersOf(runTask(readLoadingVisitWorkOrders(*repository, u"Sofia"_qs, now)));
     found.sort();
     EXPECT_EQ(found, (QStringList{u"W-1"_qs, u"W-2"_qs, u"W-3"_qs, u"W-4"_qs}));
@@ -89,7 +97,7 @@ TEST_F(WorkOrderListPagesTest, LoadingVisitsReadTheYearsWorkOrdersThatLoadAtTheA
               "to_char(timestamp '2026-11-01' + (g / 2) * interval '1 day', 'YYYY-MM-DD\"T\"HH24:MI:SS'))) "
               "from generate_series(1, 70) g"_qs,
         nlohmann::json::array({companyId.toStdString()}));
-    repository->invalidateAll();
+    madeBeforeNow();
     // The rule over every work order of the year read whole.
     const QList<Trip> year = runTask(repository->fetchTripsFirstStopWithin(now.addSecs(2 * 86400), Instant::fromUtcMicros(0),
         sofiaCalendarDay(now).addDays(-kLoadingVisitLookBackDays - 2), sofiaCalendarDay(now).addDays(2)));
