@@ -341,8 +341,8 @@ void keptOverARestart(RealApp& app, const quorvane::testing::JourneyAccount& acc
     app.screenshot(QStringLiteral("invoicing-kept"));
 }
 
-// The audit trail shows the bank accounts' changes under the settings' area, and one account's
-// alone when the user searches its bank.
+// The audit trail shows the bank accounts' changes and the company's settings, named by the
+// company, under the settings' area, and one account's alone when the user searches its bank.
 void theAuditTrail(RealApp& app)
 {
     app.click(QStringLiteral("Audit Trail"));
@@ -361,7 +361,8 @@ void theAuditTrail(RealApp& app)
     ASSERT_TRUE(app.waitForAnswers());
     for (const QString& row : {QStringLiteral("Bank account First Investment Bank · Created"),
              QStringLiteral("Bank account First Investment Bank · Deleted"), QStringLiteral("Bank account UniCredit Bulbank · Created"),
-             QStringLiteral("Bank account UniCredit Bulbank AD · Updated")})
+             QStringLiteral("Bank account UniCredit Bulbank AD · Updated"),
+             QStringLiteral("Company settings ТРАНСПОРТ ДЕМО ЕООД · Created")})
         EXPECT_TRUE(app.waitFor(row, kSlow)) << row.toStdString() << " not on " << shown(app).toStdString();
     app.screenshot(QStringLiteral("audit-settings"));
     app.fill(QStringLiteral("Search person, item, or action"), QStringLiteral("First Investment"));

@@ -3,11 +3,24 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/runtime/SignalWait.h"
 #include "core/runtime/TextPair.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
 namespace {
+
+// The revision as a number: the server counts it up by one with each save of a company's settings.
+std::optional<qint64> revisionNumber(const InvoiceReminderSettings& settings)
+{
+    if (!settings.revision)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = settings.revision->toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
 
 // The reminder procedures answer with fixed kinds: any other kind means a backend this version
 // does not understand.
@@ -99,6 +112,57 @@ QCoro::Task<QList<InvoiceReminderAttempt>> InvoiceReminderRepository::fetchRecen
         attempts.append(attempt);
     }
     co_return attempts;
+}
+
+InvoiceReminderSaves::InvoiceReminderSaves(BackendClient& client, QObject* parent)
+    : QObject(parent), m_repository(client)
+{
+}
+
+InvoiceReminderSettings InvoiceReminderSaves::newest(const InvoiceReminderSettings& read) const
+{
+    if (!m_answered || m_answered->companyId != read.companyId)
+        return read;
+    const std::optional<qint64> answered = revisionNumber(*m_answered);
+    const std::optional<qint64> seen = revisionNumber(read);
+    return answered && (!seen || *answered > *seen) ? *m_answered : read;
+}
+
+QCoro::Task<InvoiceReminderSettings> InvoiceReminderSaves::save(InvoiceReminderSettings from, InvoiceReminderChange change)
+{
+    QPointer<InvoiceReminderSaves> self(this);
+    const quint64 turn = ++m_requested;
+    // The save before this one ends first, stored or not.
+    while (self && m_ended + 1 < turn) {
+        auto ended = nextSignal(this, &InvoiceReminderSaves::saveEnded);
+        co_await std::move(ended);
+    }
+    if (!self)
+        throw StateError(QStringLiteral("Reminder settings are no longer available"));
+    const InvoiceReminderSettings base = newest(from);
+    // Switching on takes the interface language of the moment; later saves keep the stored one.
+    const QString language = base.enabled ? base.language : change.interfaceLanguage;
+    std::exception_ptr failure;
+    InvoiceReminderSettings stored;
+    try {
+        auto saving = m_repository.saveSettings(base, change.enabled.value_or(base.enabled),
+            change.overdueDays.value_or(base.overdueDays), change.includeAttachments.value_or(base.includeAttachments), language);
+        stored = co_await std::move(saving);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        // After a refusal only a read again tells the stored revision.
+        if (failure)
+            m_answered.reset();
+        else
+            m_answered = stored;
+        m_ended = turn;
+        emit saveEnded();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return stored;
 }
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "core/runtime/TextPair.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <optional>
@@ -59,6 +60,41 @@ public:
 
 private:
     BackendClient& m_client;
+};
+
+// What one save of the settings changes; the values it leaves out stay as stored.
+struct InvoiceReminderChange {
+    std::optional<bool> enabled;
+    std::optional<bool> includeAttachments;
+    std::optional<int> overdueDays;
+    // "en" or "bg": the language reminders go out in when this save switches them on.
+    QString interfaceLanguage = QStringLiteral("en");
+};
+
+// The account's saves of the reminder settings, one at a time, each from the settings the one
+// before it answered with: a save started from a read older than this client's own last save
+// (the read again after it still on its way, a second change typed meanwhile) sends that save's
+// revision and keeps its values, so it goes through; a change by anyone else since is still
+// refused by the server.
+class InvoiceReminderSaves : public QObject {
+    Q_OBJECT
+public:
+    explicit InvoiceReminderSaves(BackendClient& client, QObject* parent = nullptr);
+
+    // `read`, or the answer of this client's last save when that is of a later revision.
+    InvoiceReminderSettings newest(const InvoiceReminderSettings& read) const;
+    // Waits for the save before it, then stores `change` over newest(`from`); the stored settings
+    // back. Fails as InvoiceReminderRepository::saveSettings does.
+    QCoro::Task<InvoiceReminderSettings> save(InvoiceReminderSettings from, InvoiceReminderChange change);
+
+signals:
+    void saveEnded();
+
+private:
+    InvoiceReminderRepository m_repository;
+    std::optional<InvoiceReminderSettings> m_answered;
+    quint64 m_requested = 0;
+    quint64 m_ended = 0;
 };
 
 } // namespace quorvane

@@ -56,8 +56,8 @@ const Provider<InvoiceReminderRepository> invoiceReminderRepositoryProvider{"inv
         return std::make_unique<InvoiceReminderRepository>(ref.watch(backendClientProvider));
     }};
 
-const Provider<std::shared_ptr<InvoiceReminderRepository>> invoiceReminderSavesProvider{"invoiceReminderSaves",
-    [](Ref& ref) { return std::make_shared<InvoiceReminderRepository>(ref.watch(backendClientProvider)); }};
+const Provider<std::shared_ptr<InvoiceReminderSaves>> invoiceReminderSavesProvider{"invoiceReminderSaves",
+    [](Ref& ref) { return std::make_shared<InvoiceReminderSaves>(ref.watch(backendClientProvider)); }};
 
 const FutureProvider<InvoiceReminderSettings> invoiceReminderSettingsProvider{"invoiceReminderSettings",
     ProviderScope::account, [](Ref ref) -> QCoro::Task<InvoiceReminderSettings> {

@@ -34,10 +34,10 @@ extern const Provider<AuditRepository> auditRepositoryProvider;
 extern const Provider<CompanySettingsFeed> companySettingsFeedProvider;
 
 extern const Provider<InvoiceReminderRepository> invoiceReminderRepositoryProvider;
-// The saves of the reminder settings, on the application's client and shared by each save with
-// its retries: the save status may run a retry after the account's instances were rebuilt (the
-// server checks the company again).
-extern const Provider<std::shared_ptr<InvoiceReminderRepository>> invoiceReminderSavesProvider;
+// The saves of the reminder settings, one at a time, on the application's client and shared by
+// each save with its retries: the save status may run a retry after the account's instances were
+// rebuilt (the server checks the company again).
+extern const Provider<std::shared_ptr<InvoiceReminderSaves>> invoiceReminderSavesProvider;
 
 extern const FutureProvider<InvoiceReminderSettings> invoiceReminderSettingsProvider;
 

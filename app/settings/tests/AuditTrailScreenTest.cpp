@@ -1,7 +1,8 @@
 // The audit trail section against the real local backend: what the database's triggers recorded
 // for this screen's edits, grouped and combined in the detail panel, the filter dialog, the narrow
-// detail view with "Back to history", another company seeing nothing, and pictures of each state
-// in both themes and languages.
+// detail view with "Back to history", another company seeing nothing, the rows' names of the
+// company's settings and of an unknown table, and pictures of each state in both themes and
+// languages.
 
 #include "core/tests/ui/StillPicture.h"
 #include "settings/audit/AuditTrailViewState.h"
@@ -10,6 +11,8 @@
 
 #include <QComboBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace quorvane {
 namespace {
@@ -165,6 +168,49 @@ TEST_F(AuditTrailScreenTest, WideViewCombinesTheRecordedEditsAndFilters)
     ASSERT_TRUE(testing::eventuallyChild(view, "auditEmptyState", [](QWidget* w) { return w->isVisible(); }));
     testing::click(testing::child(view, "auditResetFilters"));
     ASSERT_TRUE(testing::eventually([&] { return !state.timelineLoading && tiles(view).size() >= 2; }));
+}
+
+// The rows of the company's settings are named by the company, in both languages, not by the first
+// characters of the settings row's id; a record of a table the trail has no words for keeps its
+// type's own words and the short form of its id.
+TEST_F(AuditTrailScreenTest, RowsNameTheCompanySettingsByTheCompanyAndAnUnknownTableByItsWordsAndId)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    // The invoicing switch's own procedure, as the settings screen calls it.
+    runTask(client->rpc(u"set_company_attachment_payment_terms_enabled"_qs,
+                      Json{{"p_company_id", companyId.toStdString()}, {"p_enabled", true}}).execute());
+    seed.exec(u"insert into public.audit_events (company_id, entity_type, entity_id, action, source, table_name, actor_name_snapshot) "
+              "values ($1, 'fuel_cards', '0f8fad5b-d9cb-469f-a165-70867728950e', 'update', 'system', 'fuel_cards', 'Olga Petrova')"_qs,
+        Json::array({companyId.toStdString()}));
+    const QString settingsId = seed.value(u"select id::text from public.company_settings where company_id = $1"_qs,
+        Json::array({companyId.toStdString()})).value_or(QString());
+    ASSERT_FALSE(settingsId.isEmpty());
+
+    struct Case {
+        Language language;
+        QStringList headlines;
+    };
+    const Case cases[] = {
+        {Language::english, {u"Company settings Balkan Freight · Updated"_qs, u"Company settings Balkan Freight · Created"_qs,
+            u"Fuel Cards 0f8fad5b… · Updated"_qs}},
+        {Language::bulgarian, {u"Фирмени настройки Balkan Freight · Обновено"_qs, u"Фирмени настройки Balkan Freight · Създадено"_qs,
+            u"Fuel Cards 0f8fad5b… · Обновено"_qs}},
+    };
+    for (const Case& c : cases) {
+        auto window = testing::makeWindow(QSize(1200, 800), c.language);
+        AuditTrailView* view = showView(container, *window);
+        QStringList shown;
+        const bool all = testing::eventually([&] {
+            shown.clear();
+            for (const QWidget* tile : tiles(view))
+                shown << labelText(tile, "auditActivityHeadline");
+            return std::all_of(c.headlines.begin(), c.headlines.end(), [&](const QString& h) { return shown.contains(h); });
+        });
+        EXPECT_TRUE(all) << shown.join(u" | "_qs).toStdString();
+        for (const QString& headline : shown)
+            EXPECT_FALSE(headline.contains(settingsId.left(8))) << headline.toStdString();
+    }
 }
 
 TEST_F(AuditTrailScreenTest, NarrowViewOpensTheDetailAndGoesBack)

@@ -1,6 +1,7 @@
 // Overdue-invoice reminder settings and attempts against the real local backend: defaults, who may
 // read and edit (owner and admin edit, members read, drivers and other companies neither), a save
-// from a stale read refused, switching on refused until the scheduler and a Gmail sender are ready,
+// from a stale read refused (the account's saves one after another, each from the revision the one
+// before left), switching on refused until the scheduler and a Gmail sender are ready,
 // and the attempts confined to the company.
 
 #include "core/backend/AuthClient.h"
@@ -120,6 +121,55 @@ TEST_F(InvoiceReminderDataTest, DaysOutOfRangeAndSettingsWithoutACompanyAreRefus
     for (const InvoiceReminderAttempt& attempt : runTask(repository.fetchRecentAttempts()))
         numbers.append(attempt.invoiceNumber);
     EXPECT_EQ(numbers, (QStringList{u"0000000008"_qs, u"0000000007"_qs, u"0000000009"_qs}));
+}
+
+// The account's saves, each from what the one before answered: two started together from one read
+// both go through, the second keeping the first's change; a save from a read older than this
+// client's own last save too. A change by another client since is refused and changes nothing.
+TEST_F(InvoiceReminderDataTest, SavesOneAfterAnotherRenewTheRevisionButAnotherClientsChangeIsRefused)
+{
+    const auto stored = [&] {
+        const Json rows = seed.rows(u"select overdue_days::text || ' ' || include_attachments::text || ' ' || language || ' @' "
+                                    "|| revision::text as row from public.invoice_reminder_settings where company_id = $1"_qs,
+            Json::array({companyId.toStdString()}));
+        return rows.size() == 1 ? QString::fromStdString(rows[0]["row"].get<std::string>()) : QString();
+    };
+    InvoiceReminderSaves saves(*owner);
+    const InvoiceReminderSettings read = runTask(InvoiceReminderRepository(*owner).fetchSettings());
+    EXPECT_EQ(saves.newest(read), read);
+
+    // Both started before either answered.
+    auto days = saves.save(read, {.overdueDays = 10, .interfaceLanguage = u"bg"_qs});
+    auto attachments = saves.save(read, {.includeAttachments = true, .interfaceLanguage = u"bg"_qs});
+    const InvoiceReminderSettings second = runTask(std::move(attachments));
+    EXPECT_EQ(runTask(std::move(days)).overdueDays, 10);
+    EXPECT_EQ(second.overdueDays, 10);
+    EXPECT_TRUE(second.includeAttachments);
+    // Reminders still off: each save takes the interface language of its moment.
+    EXPECT_EQ(stored(), u"10 true bg @2"_qs);
+    EXPECT_EQ(saves.newest(read), second);
+    // Later than the read again, once there: from then on that read is the newest.
+    EXPECT_EQ(runTask(saves.save(read, {.overdueDays = 11})).revision, u"3"_qs);
+    const InvoiceReminderSettings reread = runTask(InvoiceReminderRepository(*owner).fetchSettings());
+    EXPECT_EQ(saves.newest(reread), reread);
+    EXPECT_EQ(stored(), u"11 true en @3"_qs);
+
+    auto adminClient = testing::newBackendClient();
+    signIn(*adminClient, companyId, u"admin"_qs);
+    InvoiceReminderRepository admin(*adminClient);
+    runTask(admin.saveSettings(runTask(admin.fetchSettings()), false, 30, false, u"en"_qs));
+    for (const InvoiceReminderSettings& from : {read, reread}) {
+        try {
+            runTask(saves.save(from, {.overdueDays = 12}));
+            ADD_FAILURE() << "saved over another client's change from revision " << from.revision.value_or(QString()).toStdString();
+        } catch (const BackendException& refused) {
+            EXPECT_EQ(refused.message(), u"Reminder settings changed meanwhile; refresh and try again"_qs);
+        }
+    }
+    EXPECT_EQ(stored(), u"30 false en @4"_qs);
+    // A refusal leaves the saves free: read again, the next one goes through.
+    runTask(saves.save(runTask(InvoiceReminderRepository(*owner).fetchSettings()), {.overdueDays = 12}));
+    EXPECT_EQ(stored(), u"12 false en @5"_qs);
 }
 
 TEST_F(InvoiceReminderDataTest, ReadinessFlagsAndAttemptsStayInTheCompany)

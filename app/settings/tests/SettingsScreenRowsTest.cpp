@@ -418,11 +418,8 @@ TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMome
         return seed.value(u"select include_attachments::text from public.invoice_reminder_settings where company_id = $1"_qs,
                    Json::array({companyId.toStdString()})) == u"true"_qs;
     }));
-    // The settings read again after that save, with its revision, before the next save starts from them.
-    ASSERT_TRUE(testing::eventually([&] {
-        const auto& settings = container.read(invoiceReminderSettingsProvider);
-        return settings.hasValue() && settings.value().includeAttachments;
-    }));
+    // The next window opens at once, perhaps from the settings read before that save answered:
+    // its save still goes from the revision that save left.
     bgWindow.reset();
 
     auto window = testing::makeWindow(QSize(1100, 900));
@@ -449,6 +446,72 @@ TEST_F(SettingsScreenTest, RemindersSwitchedOnKeepTheInterfaceLanguageOfThatMome
     SettingsScreen* shownAgain = showSection(container, SettingsSection::invoicing, *again);
     ASSERT_TRUE(testing::eventually([&] { return shownAgain->findChild<QLineEdit*>(u"reminderDays"_qs) != nullptr; }));
     EXPECT_EQ(shownAgain->findChild<QLineEdit*>(u"reminderDays"_qs)->text(), u"9"_qs);
+}
+
+// The days changed twice in a row, the second typed while the first save runs: both are stored,
+// each from the revision the one before it left. A change made meanwhile by another client is
+// still refused with the block's message, and once the settings were read again the next save
+// goes through.
+TEST_F(SettingsScreenTest, ReminderDaysChangedTwiceInARowAreBothStoredWhileAnotherClientsChangeIsRefused)
+{
+    seed.exec(u"insert into public.invoice_reminder_settings (company_id, enabled, overdue_days, revision) values ($1, true, 4, 1)"_qs,
+        Json::array({companyId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
+    QStringList failures;
+    QObject::connect(&status, &SettingsSaveStatusNotifier::stateChanged, &status, [&] {
+        if (status.state().phase == SettingsSavePhase::error)
+            failures.append(status.state().message.value_or(QString()));
+    });
+    const auto stored = [&] {
+        const Json rows = seed.rows(u"select overdue_days::text as days, revision::text as revision "
+                                    "from public.invoice_reminder_settings where company_id = $1"_qs,
+            Json::array({companyId.toStdString()}));
+        return rows.size() == 1 ? QString::fromStdString(rows[0]["days"].get<std::string>() + "@" + rows[0]["revision"].get<std::string>())
+                                : QString();
+    };
+    auto window = testing::makeWindow(QSize(1100, 900));
+    SettingsScreen* screen = showSection(container, SettingsSection::invoicing, *window);
+    QLineEdit* days = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        days = screen->findChild<QLineEdit*>(u"reminderDays"_qs);
+        return days != nullptr && days->isEnabled() && days->text() == u"4"_qs;
+    }));
+    days->setFocus();
+    const auto typeDays = [&](const QString& text) {
+        days->selectAll();
+        QTest::keyClicks(days, text);
+        QTest::keyClick(days, Qt::Key_Return);
+    };
+    typeDays(u"9"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saving; }));
+    typeDays(u"12"_qs);
+    // Two saves, the second one's days last.
+    ASSERT_TRUE(testing::eventually([&] { return stored() == u"12@3"_qs && status.state().phase == SettingsSavePhase::saved; }))
+        << stored().toStdString() << " " << failures.join(u" | "_qs).toStdString();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u" | "_qs).toStdString();
+
+    // Another client changes the settings meanwhile: a save from what this screen read is refused.
+    auto adminClient = testing::newBackendClient();
+    signIn(*adminClient, u"admin"_qs, u"Petar"_qs);
+    InvoiceReminderRepository admin(*adminClient);
+    runTask(admin.saveSettings(runTask(admin.fetchSettings()), true, 30, false, u"en"_qs));
+    ASSERT_EQ(stored(), u"30@4"_qs);
+    typeDays(u"15"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::error; })) << stored().toStdString();
+    EXPECT_EQ(status.state().message,
+        u"Could not save reminder settings. Refresh and check the scheduler and Gmail connection."_qs);
+    EXPECT_EQ(stored(), u"30@4"_qs);
+
+    // Read again after the refusal, the screen saves from the other client's revision.
+    ASSERT_TRUE(testing::eventually([&] {
+        const auto& settings = container.read(invoiceReminderSettingsProvider);
+        return settings.hasValue() && settings.value().overdueDays == 30;
+    }));
+    typeDays(u"16"_qs);
+    ASSERT_TRUE(testing::eventually([&] { return stored() == u"16@5"_qs && status.state().phase == SettingsSavePhase::saved; }))
+        << stored().toStdString();
 }
 
 TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)

@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvane {
 
 namespace {
@@ -179,14 +181,14 @@ OverdueInvoiceRemindersBlock::OverdueInvoiceRemindersBlock(ProviderContainer& ac
     m_debounce.setInterval(kDebounceMs);
     connect(&m_debounce, &QTimer::timeout, this, &OverdueInvoiceRemindersBlock::commitDays);
     // Settings read before (the section shown again, its language changed) show their days at once.
-    if (const auto& settings = m_account.read(invoiceReminderSettingsProvider); settings.hasValue())
-        m_daysText = QString::number(settings.value().overdueDays);
+    if (const std::optional<InvoiceReminderSettings> settings = current())
+        m_daysText = QString::number(settings->overdueDays);
     const auto queue = [this] { QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection); };
     m_subscriptions.push_back(m_account.listen(invoiceReminderSettingsProvider, [this, queue] {
-        const auto& settings = m_account.read(invoiceReminderSettingsProvider);
+        const std::optional<InvoiceReminderSettings> settings = current();
         // New settings show their days unless the user is typing or a save is running.
-        if (settings.hasValue() && !(m_days && m_days->hasFocus()) && !m_saving && m_daysError.isEmpty() && !m_debounce.isActive())
-            m_daysText = QString::number(settings.value().overdueDays);
+        if (settings && !(m_days && m_days->hasFocus()) && !m_saving && m_daysError.isEmpty() && !m_debounce.isActive())
+            m_daysText = QString::number(settings->overdueDays);
         queue();
     }));
     m_subscriptions.push_back(m_account.listen(invoiceReminderAttemptsProvider, queue));
@@ -194,6 +196,14 @@ OverdueInvoiceRemindersBlock::OverdueInvoiceRemindersBlock(ProviderContainer& ac
 }
 
 OverdueInvoiceRemindersBlock::~OverdueInvoiceRemindersBlock() = default;
+
+std::optional<InvoiceReminderSettings> OverdueInvoiceRemindersBlock::current() const
+{
+    const auto& state = m_account.read(invoiceReminderSettingsProvider);
+    if (!state.hasValue())
+        return std::nullopt;
+    return m_account.read(invoiceReminderSavesProvider)->newest(state.value());
+}
 
 namespace {
 
@@ -252,7 +262,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
         frameLayout->addWidget(thinBusyBar(frame));
         return;
     }
-    const InvoiceReminderSettings settings = state.value();
+    const InvoiceReminderSettings settings = *current();
     addControls(frame, frameLayout, title, settings);
     addHistory(frame, frameLayout);
 }
@@ -394,10 +404,12 @@ void OverdueInvoiceRemindersBlock::onDaysEdited()
 void OverdueInvoiceRemindersBlock::commitDays()
 {
     m_debounce.stop();
-    if (m_saving)
+    if (m_saving) {
+        m_commitAfterSave = true;
         return;
-    const auto& state = m_account.read(invoiceReminderSettingsProvider);
-    if (!state.hasValue() || !state.value().enabled || !state.value().canEdit)
+    }
+    const std::optional<InvoiceReminderSettings> settings = current();
+    if (!settings || !settings->enabled || !settings->canEdit)
         return;
     if (m_days)
         m_daysText = m_days->text();
@@ -412,8 +424,8 @@ void OverdueInvoiceRemindersBlock::commitDays()
     m_daysError.clear();
     if (auto* label = findChild<QLabel*>(QStringLiteral("reminderDaysError")))
         setError(label, m_daysError);
-    if (days != state.value().overdueDays)
-        save(state.value(), std::nullopt, std::nullopt, days);
+    if (days != settings->overdueDays)
+        save(*settings, std::nullopt, std::nullopt, days);
 }
 
 void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std::optional<bool> enabled,
@@ -424,15 +436,11 @@ void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std
     m_debounce.stop();
     m_saving = true;
     rebuild();
-    // Switching on stores the interface language of the moment; later changes keep the stored one.
-    const QString uiLanguage = AppStrings::of(this).language() == Language::bulgarian ? QStringLiteral("bg") : QStringLiteral("en");
-    const QString language = from.enabled ? from.language : uiLanguage;
-    const bool newEnabled = enabled.value_or(from.enabled);
-    const int days = overdueDays.value_or(from.overdueDays);
-    const bool attachments = includeAttachments.value_or(from.includeAttachments);
+    InvoiceReminderChange change{enabled, includeAttachments, overdueDays,
+        AppStrings::of(this).language() == Language::bulgarian ? QStringLiteral("bg") : QStringLiteral("en")};
     // Kept by the save and its retries: a retry from the status chip may come after this block
     // (and the account's repository) is gone.
-    std::shared_ptr<InvoiceReminderRepository> repo = m_account.read(invoiceReminderSavesProvider);
+    std::shared_ptr<InvoiceReminderSaves> saves = m_account.read(invoiceReminderSavesProvider);
     SettingsSaveStatusNotifier* status = &m_account.read(settingsSaveStatusNotifierProvider);
     const auto ticket = m_guard.ticket();
     ProviderContainer* account = &m_account;
@@ -440,26 +448,37 @@ void OverdueInvoiceRemindersBlock::save(const InvoiceReminderSettings& from, std
     const QString failed = AppStrings::of(this)({"Could not save reminder settings. Refresh and check the scheduler and Gmail connection.",
         "Настройките не бяха запазени. Обновете и проверете автоматичната услуга и връзката с Gmail."});
     startOwnedTask(this, QStringLiteral("reminderSave"),
-        [this, ticket, account, accountAlive, repo, status, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
-            SettingsSaveStatusNotifier::Action action = [repo, from, newEnabled, days, attachments, language, failed]() -> QCoro::Task<void> {
+        [this, ticket, account, accountAlive, saves, status, from, change, failed]() -> QCoro::Task<void> {
+            // The account takes the stored settings the save answers with, and reads them again
+            // after a refusal, also when this block went during the save (its screen closed):
+            // another screen of the account would otherwise show the old ones.
+            SettingsSaveStatusNotifier::Action action = [account, accountAlive, saves, from, change, failed]() -> QCoro::Task<void> {
+                std::optional<InvoiceReminderSettings> stored;
                 try {
-                    co_await repo->saveSettings(from, newEnabled, days, attachments, language);
+                    stored = co_await saves->save(from, change);
                 } catch (...) {
-                    throw StateError(failed);
                 }
+                if (accountAlive) {
+                    if (stored)
+                        account->set(invoiceReminderSettingsProvider, AsyncValue<InvoiceReminderSettings>::data(*stored));
+                    else
+                        account->invalidate(invoiceReminderSettingsProvider);
+                    account->invalidate(invoiceReminderAttemptsProvider);
+                }
+                if (!stored)
+                    throw StateError(failed);
             };
             const bool saved = co_await status->run(std::move(action));
-            // The stored settings are read again even when this block went during the save (its
-            // screen closed): another screen of the account would otherwise show the old ones.
-            if (accountAlive) {
-                account->invalidate(invoiceReminderSettingsProvider);
-                account->invalidate(invoiceReminderAttemptsProvider);
-            }
             if (!ticket)
                 co_return;
             m_saving = false;
-            m_daysText = QString::number(saved ? days : from.overdueDays);
+            // The stored days; after a refusal those known until the read again comes.
+            m_daysText = QString::number(current().value_or(saves->newest(from)).overdueDays);
             rebuild();
+            // Days typed while this save ran go next, from its answer; after a refusal they wait
+            // for the user's next commit.
+            if (std::exchange(m_commitAfterSave, false) && saved)
+                commitDays();
         });
 }
 

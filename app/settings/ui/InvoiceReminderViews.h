@@ -75,10 +75,15 @@ public:
     // Saves from `from` with at most one changed value.
     void save(const InvoiceReminderSettings& from, std::optional<bool> enabled, std::optional<bool> includeAttachments,
         std::optional<int> overdueDays);
+    // Saves the typed days when they are valid and differ from the stored ones; typed while a save
+    // runs, once that save ended.
     void commitDays();
     bool isSaving() const { return m_saving; }
 
 private:
+    // The settings to show and save from: those read, or the answer of a later save of this
+    // client's when the read again after it is still on its way; none while neither is there.
+    std::optional<InvoiceReminderSettings> current() const;
     void rebuild();
     void addControls(QWidget* frame, QVBoxLayout* frameLayout, QLabel* title, const InvoiceReminderSettings& settings);
     void addHistory(QWidget* frame, QVBoxLayout* frameLayout);
@@ -91,6 +96,7 @@ private:
     QString m_daysText = QStringLiteral("4");
     QString m_daysError;
     bool m_saving = false;
+    bool m_commitAfterSave = false;
     bool m_historyOpen = false;
     QTimer m_debounce;
     AsyncGuard m_guard;

@@ -3,7 +3,7 @@
 // envelopes, secret-looking names), one correlation id per request, read access for members of
 // the company only (drivers and other companies none), no direct writes, and the client's own
 // VAT-check write through audit_write_event with its de-duplication; a user's profile in an area of
-// its own, its company link no change of it.
+// its own, its company link no change of it; the company's settings named by the company.
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
@@ -350,6 +350,53 @@ TEST_F(AuditTrailTest, TheProfilesEarlierEventsAreRefiledUnderTheProfileArea)
     EXPECT_EQ(featureOf(profile), u"profile"_qs);
     EXPECT_EQ(featureOf(company), u"settings"_qs);
     EXPECT_EQ(featureOf(companySettings), u"settings"_qs);
+}
+
+// The company's settings have no column that names them: their events are labelled by the
+// company's name of the moment, never by a name kept as an envelope; events of other tables keep
+// the label their own column gives, or none. Settings events written before the labels take the
+// company's present name when the migration runs.
+TEST_F(AuditTrailTest, CompanySettingsEventsAreLabelledByTheCompanyOfTheMoment)
+{
+    const QString settingsId = *seed.value(u"select id::text from public.company_settings where company_id = $1"_qs,
+        Json::array({companyId.toStdString()}));
+    const auto setProvider = [&](const char* provider) {
+        runTask(client->rpc(u"set_company_routing_provider"_qs,
+                          Json{{"p_company_id", companyId.toStdString()}, {"p_provider", provider}}).execute());
+    };
+    const auto labels = [&] {
+        std::vector<Json> found;
+        for (const Json& event : eventsOf(*client, settingsId))
+            found.push_back(event["target_label"]);
+        return found;
+    };
+    setProvider("tomtom");
+    seed.exec(u"update public.companies set name = 'Audit Haulage' where id = $1"_qs, Json::array({companyId.toStdString()}));
+    setProvider("hybrid");
+    seed.exec(u"update public.companies set name = $2 where id = $1"_qs, Json::array({companyId.toStdString(), kEnvelope}));
+    setProvider("ptv");
+    // Created with the company, then three changes.
+    EXPECT_EQ(labels(), (std::vector<Json>{"Audit Transport", "Audit Transport", "Audit Haulage", nullptr}));
+    // The company's own events keep naming it by its column, the member's none.
+    const Json companyEvents = eventsOf(*client, companyId);
+    ASSERT_FALSE(companyEvents.empty());
+    EXPECT_EQ(companyEvents.front()["target_label"], "Audit Transport");
+    const Json memberEvents = runTask(client->from(u"audit_events"_qs).select(u"target_label"_qs)
+                                          .eq(u"table_name"_qs, u"company_members"_qs).execute());
+    ASSERT_FALSE(memberEvents.empty());
+    EXPECT_TRUE(memberEvents.front()["target_label"].is_null()) << memberEvents.dump();
+
+    // Written before the labels: the present name, unless that is an envelope.
+    seed.exec(u"update public.companies set name = 'Audit Freight' where id = $1"_qs, Json::array({companyId.toStdString()}));
+    seed.exec(u"update public.audit_events set target_label = null where entity_id = $1 or table_name = 'company_members'"_qs,
+        Json::array({settingsId.toStdString()}));
+    QFile migration(testing::sourceDir() + u"/backend/migrations/5915_company_settings_audit_label.sql"_qs);
+    ASSERT_TRUE(migration.open(QIODevice::ReadOnly)) << migration.fileName().toStdString();
+    testing::accountBackend().superuser()->execScript(migration.readAll());
+    EXPECT_EQ(labels(), (std::vector<Json>(4, "Audit Freight")));
+    EXPECT_TRUE(runTask(client->from(u"audit_events"_qs).select(u"target_label"_qs)
+                            .eq(u"table_name"_qs, u"company_members"_qs).execute())
+                    .front()["target_label"].is_null());
 }
 
 TEST_F(AuditTrailTest, OwnerFlagFollowsTheMembershipRoleExactly)
