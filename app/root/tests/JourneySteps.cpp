@@ -16,6 +16,7 @@
 #include <QCalendarWidget>
 #include <QDate>
 #include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -705,6 +706,19 @@ void aFirstDebitInvoiceByHand(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("No invoices yet"), kSlow)) << shown(app).toStdString();
     enterByHand(app, QStringLiteral("Debit Invoice"), QStringLiteral("How would you like to create the debit invoice?"),
         QStringLiteral("Create Debit Invoice"));
+}
+
+QString sofiaZoneAt(QDate day, QTime at)
+{
+    const bool summer = sofiaZoneAbbreviation(sofiaWallTimeToUtc(Instant::fromDateTime(QDateTime(day, at)))) == u"EEST";
+    return summer ? QStringLiteral("EEST (UTC+3)") : QStringLiteral("EET (UTC+2)");
+}
+
+QString berlinZoneAt(QDate day, QTime at)
+{
+    ensureTimeZonesInitialized();
+    const bool summer = QTimeZone("Europe/Berlin").isDaylightTime(QDateTime(day, at, QTimeZone("Europe/Berlin")));
+    return summer ? QStringLiteral("CEST (UTC+2)") : QStringLiteral("CET (UTC+1)");
 }
 
 void chooseFile(RealApp& app, const QString& path)

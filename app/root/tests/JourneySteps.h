@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -28,6 +29,11 @@ inline constexpr int kSlow = 90000;
 #else
 inline constexpr int kSlow = 30000;
 #endif
+
+// A zone as a stop's time names it at a wall time of a day: Sofia's "EET (UTC+2)" or
+// "EEST (UTC+3)", Berlin's "CET (UTC+1)" or "CEST (UTC+2)", as summer time runs then.
+QString sofiaZoneAt(QDate day, QTime at);
+QString berlinZoneAt(QDate day, QTime at);
 
 // The file `path` chosen in the file dialog that the last click opened: its path typed where the
 // dialog puts the focus, then Enter.

@@ -339,7 +339,7 @@ void theActualsOnTheDetail(RealApp& app, const QString& number)
     EXPECT_NEAR(*variance, *actual - *planned, 0.011) << shown(app).toStdString();
     EXPECT_TRUE(shownAfter(app, QStringLiteral("Свързан камион:")) == QStringLiteral("CA 1234 AB")) << shown(app).toStdString();
     EXPECT_TRUE(shownAfter(app, QStringLiteral("GPS превозно средство:")) == QStringLiteral("CA1234AB")) << shown(app).toStdString();
-    EXPECT_TRUE(shownAfter(app, QStringLiteral("Прозорец за реалните км:")).contains(QStringLiteral(" BG (EET) -> ")))
+    EXPECT_TRUE(shownAfter(app, QStringLiteral("Прозорец за реалните км:")).contains(QStringLiteral(" BG (%1) -> ").arg(sofiaZoneAbbreviation(Instant::nowUtc()))))
         << shown(app).toStdString();
     // The odometer range and the consumption keep their units as laid down, in both languages.
     quorvane::testing::expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"\\d+\\.\\d{2} km -> \\d+\\.\\d{2} km\"")),

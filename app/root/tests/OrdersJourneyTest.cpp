@@ -357,10 +357,12 @@ void threeStopWorkOrder(RealApp& app, QString& number)
 // marked done, the price and the unloading's hour changed in their quick edits.
 void theDetail(RealApp& app, const QString& number)
 {
-    const QString today = QLocale(QLocale::English).toString(sofiaCalendarDay(Instant::nowUtc()), QStringLiteral("dd MMM yyyy"));
-    for (const QString& part : {QStringLiteral("Port Varna, 9000 Varna, Bulgaria"), today + QStringLiteral(", 09:00 – 13:00 • Europe/Sofia - EET (UTC+2)"),
+    const QDate day = sofiaCalendarDay(Instant::nowUtc());
+    const QString today = QLocale(QLocale::English).toString(day, QStringLiteral("dd MMM yyyy"));
+    for (const QString& part : {QStringLiteral("Port Varna, 9000 Varna, Bulgaria"),
+             today + QStringLiteral(", 09:00 – 13:00 • Europe/Sofia - ") + quorvane::testing::sofiaZoneAt(day, QTime(9, 0)),
              QStringLiteral("4000 Plovdiv, Bulgaria"), QStringLiteral("Lagerstraße 5, 10115 Berlin, Germany"),
-             today + QStringLiteral(", 18:00 • Europe/Berlin - CET (UTC+1)"), QStringLiteral("0/3"), QStringLiteral("7900.00 PLN"),
+             today + QStringLiteral(", 18:00 • Europe/Berlin - ") + quorvane::testing::berlinZoneAt(day, QTime(18, 0)), QStringLiteral("0/3"), QStringLiteral("7900.00 PLN"),
              QStringLiteral("Georgi Kolev"), QStringLiteral("CA 1234 AB"), number})
         EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
     app.clickNear(QStringLiteral("Port Varna, 9000 Varna, Bulgaria"), QStringLiteral("Mark as Completed"));
@@ -388,7 +390,8 @@ void theDetail(RealApp& app, const QString& number)
     app.type(tomorrow.toString(QStringLiteral("ddMMyyyy")));
     app.screenshot(QStringLiteral("detail-unloading-date"));
     app.click(QStringLiteral("Save"));
-    const QString unloading = QLocale(QLocale::English).toString(tomorrow, QStringLiteral("dd MMM yyyy")) + QStringLiteral(", 18:00 • Europe/Berlin - CET (UTC+1)");
+    const QString unloading = QLocale(QLocale::English).toString(tomorrow, QStringLiteral("dd MMM yyyy"))
+        + QStringLiteral(", 18:00 • Europe/Berlin - ") + quorvane::testing::berlinZoneAt(tomorrow, QTime(18, 0));
     ASSERT_TRUE(app.waitFor(unloading, kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("detail-unloading-moved"));
 }
