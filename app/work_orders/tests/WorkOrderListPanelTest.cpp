@@ -2727,6 +2727,22 @@ protected:
     QTemporaryDir folder;
 };
 
+// The saved names hold the document types' stored English labels of the files attached under
+// them: those are the types themselves, not offered a second time (in English on a Bulgarian
+// screen); the names the users typed follow the types.
+TEST(WorkOrderAttachNames, ASavedNameOfADocumentTypeIsThatType)
+{
+    const QStringList saved{u"CMR consignment note"_qs, u" delivery NOTE "_qs, u"Weighing slip"_qs, u"Доставна бележка"_qs};
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        SCOPED_TRACE(language == Language::english ? "English" : "Bulgarian");
+        QStringList ids;
+        for (const AttachmentLabelChoice& option : attachmentLabelOptions(language, saved))
+            ids.append(option.value);
+        EXPECT_EQ(ids, (QStringList{u"preset:cmr_consignment_note"_qs, u"preset:delivery_note"_qs, u"preset:packing_list"_qs,
+                           u"preset:customs_document"_qs, u"saved:weighing slip"_qs}));
+    }
+}
+
 TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
 {
     const QList<AttachmentLabelChoice> options = attachmentLabelOptions(Language::bulgarian, {u"Delivery Receipt"_qs, u"  "_qs});
