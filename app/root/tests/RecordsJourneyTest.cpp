@@ -3,7 +3,8 @@
 // arrives as a PDF and becomes the work order (read by the document reader, the model's fake), an
 // empty download refused first; the order's papers are then attached under a document type and a
 // name of the user's own, a scan too large refused, a photo cropped into a PDF, each opened, one
-// renamed and deleted, and all of it is still there after the program starts again. In Bulgarian
+// renamed and deleted; the order is e-mailed to the customer through Gmail (the fake's), and all
+// of it is still there after the program starts again. In Bulgarian
 // at 1024 px: the papers, the attach dialog, and a second customer's order read from its photo.
 // Each step checks what the user sees and leaves a picture in <build>/screenshots/records/.
 #include "BulgarianWalk.h"
@@ -302,6 +303,37 @@ void thePapersKept(RealApp& app, const quorvane::testing::UrlCapture& desktop, c
     app.screenshot(QStringLiteral("document-deleted"));
 }
 
+// The transport order e-mailed to the customer's dispatcher from its row's menu, through the
+// user's Gmail: the mail the customer gets, with the order's PDF.
+void theOrderEmailed(RealApp& app, const quorvane::testing::UrlCapture& desktop, const QString& number)
+{
+    quorvane::testing::connectGmail(app, desktop);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    quorvane::testing::openTheWorkOrderFromTheList(app, number);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const qsizetype sent = app.fakes().google().receivedMails().size();
+    quorvane::testing::openRowMenu(app, number);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.screenshot(QStringLiteral("row-menu"));
+    app.clickItem(QStringLiteral("Email Work Order"));
+    // The goods read from the order stand on no stop: asked about first, as before a save.
+    if (app.waitFor(QStringLiteral("No assigned goods"), 5000)) {
+        app.screenshot(QStringLiteral("email-goods-question"));
+        app.click(QStringLiteral("Continue"));
+    }
+    expectMessage(app, QStringLiteral("Work order sent successfully to dispo@alpha-logistik.example"));
+    app.screenshot(QStringLiteral("order-emailed"));
+    ASSERT_EQ(app.fakes().google().receivedMails().size(), sent + 1);
+    const auto mail = app.fakes().google().receivedMails().constLast();
+    EXPECT_EQ(mail.to, QStringLiteral("dispo@alpha-logistik.example"));
+    EXPECT_EQ(mail.subject, QStringLiteral("Work Order %1 from ТРАНСПОРТ ДЕМО ЕООД").arg(number));
+    EXPECT_TRUE(mail.html.contains(QStringLiteral("Hans Weber"))) << mail.html.toStdString();
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments.first().fileName, QStringLiteral("WorkOrder_%1.pdf").arg(number));
+    const QString pdf = app.folder().write(QStringLiteral("mail/WorkOrder.pdf"), mail.attachments.first().bytes);
+    quorvane::testing::expectInPdf(pdf, {number, QStringLiteral("Sofia depot"), QStringLiteral("Beta Retail OOD")});
+}
+
 // The program closed and started again: the order keeps its papers, under their names.
 void keptOverARestart(RealApp& app, const quorvane::testing::JourneyAccount& account, const QString& number)
 {
@@ -434,6 +466,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     thePapersAttached(app);
     theDeliveryNotesPhoto(app);
     thePapersKept(app, desktop, number);
+    theOrderEmailed(app, desktop, number);
     keptOverARestart(app, account, number);
     inBulgarianAtTheLeastWidth(app, number);
     aPhotographedOrderInBulgarian(app, desktop, {number});
