@@ -1,12 +1,13 @@
 // A dispatcher's documents of one transport through the real window, as a person does it: only
 // clicks on what is shown, typed keys, Enter, Escape and Tab. The customer's transport order
 // arrives as a PDF and becomes the work order (read by the document reader, the model's fake), an
-// empty download refused first; the order's papers are then attached under a document type and a
-// name of the user's own, a scan too large refused, a photo cropped into a PDF, each opened, one
-// renamed and deleted; the order is e-mailed to the customer through Gmail (the fake's), and all
-// of it is still there after the program starts again. In Bulgarian
-// at 1024 px: the papers, the attach dialog, and a second customer's order read from its photo.
-// Each step checks what the user sees and leaves a picture in <build>/screenshots/records/.
+// empty download refused first, its terms loaded from a template over the dispatcher's note. The
+// order's papers are then attached under a document type and a name of the user's own, a scan too
+// large refused, a photo cropped into a PDF, each opened, one renamed and deleted; the order is
+// e-mailed to the customer through Gmail (the fake's), and all of it is still there after the
+// program starts again. In Bulgarian at 1024 px: the papers, the attach dialog, and a second
+// customer's order read from its photo. Each step checks what the user sees and leaves a picture
+// in <build>/screenshots/records/.
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
@@ -32,6 +33,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -118,6 +120,55 @@ void importWorkOrderFrom(RealApp& app, const QString& path, const QString& shot 
     quorvane::testing::chooseFile(app, path);
 }
 
+// The order's comments in the editor: the dispatcher's own note, then the company's terms from a
+// template, which replace the note only once the user says so.
+void theComments(RealApp& app)
+{
+    const QString note = QStringLiteral("Pallets exchanged at unloading.");
+    const QString terms = QStringLiteral("Payment against CMR copy. Waiting beyond 24 h at 150 EUR a day.");
+    app.click(QStringLiteral("+  Add comments"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Save comments"), kSlow)) << shown(app).toStdString();
+    app.click(app.find(QStringLiteral("Save comments"))->window()->findChild<QTextEdit*>());
+    app.type(note);
+    app.screenshot(QStringLiteral("comment-dialog"));
+    app.click(QStringLiteral("Save comments"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("✎  Edit comments"), kSlow)) << shown(app).toStdString();
+
+    // The company's terms kept as a template, then loaded: asked first, as they would replace the
+    // note; kept back once, then let in.
+    const QString question = QStringLiteral("Loading this template will replace the comments already entered for this Work Order.");
+    app.click(QStringLiteral("Templates"));
+    app.clickItem(QStringLiteral("Manage Templates"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No templates available"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("+  New Template"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Template name"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Template name"), QStringLiteral("Standard terms"));
+    app.fill(QStringLiteral("Template content"), terms);
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Template name"), kSlow)) << shown(app).toStdString();
+    for (const QString& answer : {QStringLiteral("Cancel"), QStringLiteral("Replace")}) {
+        if (answer != QStringLiteral("Cancel")) {
+            app.click(QStringLiteral("Templates"));
+            app.clickItem(QStringLiteral("Manage Templates"));
+        }
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Standard terms"), kSlow)) << shown(app).toStdString();
+        app.click(QStringLiteral("Load Template"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Replace current comments?"), kSlow)) << shown(app).toStdString();
+        EXPECT_TRUE(app.shows(question)) << shown(app).toStdString();
+        app.screenshot(QStringLiteral("replace-comments-") + answer.toLower());
+        app.clickNear(question, answer);
+        ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Replace current comments?"), kSlow)) << shown(app).toStdString();
+        app.waitForAnswers(std::chrono::milliseconds(kSlow));
+        if (answer == QStringLiteral("Cancel")) {
+            EXPECT_TRUE(app.everyShownText().contains(note)) << "the note stays: " << app.everyShownText().join(u'|').toStdString();
+        }
+    }
+    const QStringList texts = app.everyShownText();
+    EXPECT_TRUE(texts.contains(terms)) << texts.join(u'|').toStdString();
+    EXPECT_FALSE(texts.contains(note)) << texts.join(u'|').toStdString();
+    app.screenshot(QStringLiteral("comments-replaced"));
+}
+
 // The customer's order read into a new work order: an empty download refused first, then the real
 // PDF read into the editor, checked and saved (its number in `number`).
 void theOrderFromItsPdf(RealApp& app, QString& number)
@@ -148,6 +199,8 @@ void theOrderFromItsPdf(RealApp& app, QString& number)
         EXPECT_TRUE(read.contains(part)) << part.toStdString() << " not in the editor: " << read.join(u'|').toStdString();
     EXPECT_FALSE(app.shows(QStringLiteral("New supplier"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("order-read"));
+    theComments(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     number = quorvane::testing::createTheWorkOrder(app);
     ASSERT_FALSE(number.isEmpty()) << shown(app).toStdString();
     app.screenshot(QStringLiteral("order-saved"));
@@ -331,7 +384,8 @@ void theOrderEmailed(RealApp& app, const quorvane::testing::UrlCapture& desktop,
     ASSERT_EQ(mail.attachments.size(), 1);
     EXPECT_EQ(mail.attachments.first().fileName, QStringLiteral("WorkOrder_%1.pdf").arg(number));
     const QString pdf = app.folder().write(QStringLiteral("mail/WorkOrder.pdf"), mail.attachments.first().bytes);
-    quorvane::testing::expectInPdf(pdf, {number, QStringLiteral("Sofia depot"), QStringLiteral("Beta Retail OOD")});
+    quorvane::testing::expectInPdf(pdf, {number, QStringLiteral("Sofia depot"), QStringLiteral("Beta Retail OOD"),
+        QStringLiteral("Payment against CMR copy. Waiting beyond 24 h at 150 EUR a day.")});
 }
 
 // The program closed and started again: the order keeps its papers, under their names.
