@@ -4,10 +4,11 @@
 // empty download refused first, its terms loaded from a template over the dispatcher's note. The
 // order's papers are then attached under a document type and a name of the user's own, a scan too
 // large refused, a photo cropped into a PDF, each opened, one renamed and deleted; the order is
-// e-mailed to the customer through Gmail (the fake's), and all of it is still there after the
-// program starts again. In Bulgarian at 1024 px: the papers, the attach dialog, and a second
-// customer's order read from its photo. Each step checks what the user sees and leaves a picture
-// in <build>/screenshots/records/.
+// e-mailed to the customer through Gmail (the fake's); the customer's bill, sent twice, is
+// imported with its copy skipped as a duplicate; and all of it is still there after the program
+// starts again. In Bulgarian at 1024 px: the papers, the attach dialog, and a second customer's
+// order read from its photo. Each step checks what the user sees and leaves a picture in
+// <build>/screenshots/records/.
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
@@ -388,6 +389,57 @@ void theOrderEmailed(RealApp& app, const quorvane::testing::UrlCapture& desktop,
         QStringLiteral("Payment against CMR copy. Waiting beyond 24 h at 150 EUR a day.")});
 }
 
+// The customer's bill for the exchanged pallets, sent twice by its office, imported at once from
+// the dashboard: the first is read and saved, the copy needs attention as a duplicate and is
+// skipped.
+void theBillSentTwice(RealApp& app, const quorvane::testing::JourneyAccount& account)
+{
+    QJsonObject read = QJsonDocument::fromJson(quorvane::testing::GeminiFake::fixture(QStringLiteral("invoice-incoming.json")).toUtf8()).object();
+    read[QStringLiteral("buyerName")] = QStringLiteral("ТРАНСПОРТ ДЕМО ЕООД");
+    read[QStringLiteral("buyerEik")] = account.vatNumber.mid(2);
+    read[QStringLiteral("buyerVatNumber")] = account.vatNumber;
+    read[QStringLiteral("buyerAddress")] = QStringLiteral("ул. Шипка 12, ет. 3, 1504 София");
+    const QString answer = QString::fromUtf8(QJsonDocument(read).toJson(QJsonDocument::Compact));
+    const QByteArray bill = quorvane::testing::writeTextPdf({{kCustomer, QStringLiteral("Rechnung RE-2024-0815"),
+        QStringLiteral("Netto 1365,50 MwSt 259,45 Gesamt 1624,95 EUR")}});
+    const QString first = app.folder().write(QStringLiteral("bills/RE-2024-0815.pdf"), bill);
+    const QString copy = app.folder().write(QStringLiteral("bills/RE-2024-0815-copy.pdf"), bill);
+    app.fakes().gemini().queue({answer});
+    app.fakes().gemini().queue({answer});
+    app.click(QStringLiteral("Dashboard"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Bulk Import Invoices"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow))
+        << shown(app).toStdString();
+    app.type(QFileInfo(first).absolutePath() + u'/');
+    app.press(Qt::Key_Return);
+    app.type(u'"' + QFileInfo(first).fileName() + QStringLiteral("\" \"") + QFileInfo(copy).fileName() + u'"');
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Bulk Import Overview"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("RE-2024-0815-copy.pdf"), kSlow)) << shown(app).toStdString();
+    for (const QString& part : {QStringLiteral("Total: 2"), QStringLiteral("Successful: 1"), QStringLiteral("Needs attention: 1"),
+             QStringLiteral("Failed: 0"), QStringLiteral("1624.95 EUR"),
+             QStringLiteral("An invoice with this number already exists for this supplier. Open it, skip this document, or correct the extracted details.")})
+        EXPECT_TRUE(app.shows(part)) << part.toStdString() << " not on " << shown(app).toStdString();
+    app.screenshot(QStringLiteral("bills-overview"));
+    app.click(QStringLiteral("Skip"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Needs attention: 1"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    EXPECT_TRUE(app.shows(QStringLiteral("Total: 2"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Successful: 1"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("bills-copy-skipped"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Bulk Import Overview"), kSlow)) << shown(app).toStdString();
+    // The bill is among the invoices once.
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("RE-2024-0815"), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+    const QStringList listed = app.visibleTexts();
+    EXPECT_EQ(listed.count(QStringLiteral("RE-2024-0815")), 1) << listed.join(u'|').toStdString();
+    app.screenshot(QStringLiteral("bills-listed"));
+}
+
 // The program closed and started again: the order keeps its papers, under their names.
 void keptOverARestart(RealApp& app, const quorvane::testing::JourneyAccount& account, const QString& number)
 {
@@ -521,6 +573,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theDeliveryNotesPhoto(app);
     thePapersKept(app, desktop, number);
     theOrderEmailed(app, desktop, number);
+    theBillSentTwice(app, account);
     keptOverARestart(app, account, number);
     inBulgarianAtTheLeastWidth(app, number);
     aPhotographedOrderInBulgarian(app, desktop, {number});
