@@ -19,6 +19,8 @@
 #include <QTimeZone>
 #include <QFile>
 #include <QFileDialog>
+#include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -26,6 +28,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStyle>
@@ -973,6 +976,34 @@ void openFromTheInvoiceList(RealApp& app, const QString& number)
         app.click(QStringLiteral("Edit Invoice Details"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
+void openTheWorkOrderFromTheList(RealApp& app, const QString& number)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << shown(app).toStdString();
+    app.waitForAnswers(std::chrono::milliseconds(kSlow));
+}
+
+QString photoOfAPaper(const RealApp& app, const QString& name, const QString& text)
+{
+    QImage photo(1200, 1600, QImage::Format_RGB32);
+    photo.fill(QColor(0x30, 0x30, 0x30));
+    {
+        QPainter painter(&photo);
+        painter.fillRect(QRect(150, 200, 900, 1200), Qt::white);
+        painter.setPen(Qt::black);
+        painter.setFont(QFont(QStringLiteral("Inter"), 40));
+        painter.drawText(QRect(200, 260, 800, 100), Qt::AlignLeft, text);
+    }
+    const QString path = app.folder().filePath(name);
+    const bool saved = photo.save(path);
+    EXPECT_TRUE(saved) << path.toStdString();
+    return saved ? path : QString();
 }
 
 } // namespace quorvane::testing

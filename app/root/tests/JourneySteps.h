@@ -380,4 +380,11 @@ QString saveTheInvoiceAndGoBack(RealApp& app, const QString& title);
 // Edit Invoice Details): ends once the editor shows, prepared.
 void openFromTheInvoiceList(RealApp& app, const QString& number);
 
+// Transport, Work Orders and the order `number` clicked in the list: ends on its detail, loaded.
+void openTheWorkOrderFromTheList(RealApp& app, const QString& number);
+
+// A photo of a sheet of paper on a dark desk with `text` at its top, as a phone takes one, saved
+// as the PNG `name` in the run's folder: its path (empty, and a failed check, when not saved).
+QString photoOfAPaper(const RealApp& app, const QString& name, const QString& text);
+
 } // namespace quorvane::testing

@@ -198,17 +198,6 @@ void followTheWorkOrder(RealApp& app, const QString& number)
     app.screenshot(QStringLiteral("tracking-at-loading"));
 }
 
-// The work order's detail from the list.
-void openTheDetail(RealApp& app, const QString& number)
-{
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << shown(app).toStdString();
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-}
 
 // The loading reached: the bell tells of the geofence's entry; the detail's loading is marked
 // done.
@@ -221,7 +210,7 @@ void theLoadingReached(RealApp& app, const QString& number)
             << shown(app).toStdString();
         app.screenshot(QStringLiteral("bell-arrival"));
     });
-    openTheDetail(app, number);
+    quorvane::testing::openTheWorkOrderFromTheList(app, number);
     app.screenshot(QStringLiteral("detail-at-loading"));
     app.click(QStringLiteral("Mark as Completed"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("1/2"), kSlow)) << shown(app).toStdString();

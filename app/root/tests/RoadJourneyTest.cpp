@@ -14,9 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
-#include <QImage>
 #include <QLocale>
-#include <QPainter>
 #include <QDate>
 #include <QRegularExpression>
 #include <QFileDialog>
@@ -105,18 +103,8 @@ void trafficBans(RealApp& app)
 // says, as the screen then tells.
 void scanToPdf(RealApp& app)
 {
-    // A sheet of paper on a dark desk.
-    QImage photo(1200, 1600, QImage::Format_RGB32);
-    photo.fill(QColor(0x30, 0x30, 0x30));
-    {
-        QPainter painter(&photo);
-        painter.fillRect(QRect(150, 200, 900, 1200), Qt::white);
-        painter.setPen(Qt::black);
-        painter.setFont(QFont(QStringLiteral("Inter"), 40));
-        painter.drawText(QRect(200, 260, 800, 100), Qt::AlignLeft, QStringLiteral("CMR 0042"));
-    }
-    const QString image = app.folder().filePath(QStringLiteral("cmr-page.png"));
-    ASSERT_TRUE(photo.save(image));
+    const QString image = quorvane::testing::photoOfAPaper(app, QStringLiteral("cmr-page.png"), QStringLiteral("CMR 0042"));
+    ASSERT_FALSE(image.isEmpty());
 
     app.click(QStringLiteral("Scan to PDF"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Drop CMR images here"), kSlow)) << app.visibleTexts().join(u'|').toStdString();

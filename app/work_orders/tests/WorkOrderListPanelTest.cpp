@@ -41,6 +41,7 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/lists/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/api/TripCustomAttachments.h"
 #include "work_orders/lists/ui/WorkOrderDetailSheet.h"
 #include "work_orders/lists/ui/WorkOrderListCard.h"
 #include "work_orders/api/TripTableRow.h"
@@ -1674,6 +1675,38 @@ TEST_F(WorkOrderListBodyTest, AttachmentsPanelListsGeneratedAndAttachedDocuments
     pictures(u"work-order-attachments-1280"_qs);
 }
 
+// A deleted attachment makes the work order's list anew: the detail's panel shows the new list
+// once it has loaded, not the loading of the list that went.
+TEST_F(WorkOrderListBodyTest, AttachmentsPanelFollowsTheListMadeAnewAfterADeletion)
+{
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    seed.exec(u"insert into public.trip_custom_attachments (trip_id, company_id, file_url, file_name, file_type, file_size, "
+              "source, uploaded_at, label) values "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/a.pdf', 'a.pdf', 'pdf', 10, 'erp', '2026-03-02T08:00:00Z', 'Weighing slip'), "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/b.pdf', 'b.pdf', 'pdf', 10, 'erp', '2026-03-01T08:00:00Z', 'Delivery note')"_qs,
+        nlohmann::json::array({id.toStdString(), companyId.toStdString()}));
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto panel = [&] { return window->findChild<WorkOrderAttachmentsPanel*>(u"workOrderAttachmentsPanel"_qs); };
+    const auto names = [&] {
+        QStringList out;
+        if (panel())
+            for (const WorkOrderAttachmentEntry& entry : panel()->entries())
+                out.append(entry.displayName);
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return names() == QStringList{u"Weighing slip"_qs, u"Delivery note"_qs}; })) << names().join(u'|').toStdString();
+    // What the deletion does once the row is gone: the loaded list loses it, then goes.
+    seed.exec(u"delete from public.trip_custom_attachments where trip_id = $1::uuid and label = 'Weighing slip'"_qs,
+        nlohmann::json::array({id.toStdString()}));
+    account->read(tripCustomAttachmentsProvider(id)).removeLocally(panel()->entries().first().attachmentId.value_or(QString()));
+    account->invalidate(tripCustomAttachmentsProvider(id));
+    const auto loading = [&] { return panel() && panel()->findChild<QWidget*>(u"workOrderAttachmentsSpinner"_qs) != nullptr; };
+    EXPECT_TRUE(waitUntil([&] { return names() == QStringList{u"Delivery note"_qs} && !loading(); })) << names().join(u'|').toStdString();
+    EXPECT_EQ(named<QLabel>(u"workOrderAttachmentsTitle"_qs)->text(), u"Attachments (1)"_qs);
+}
+
 } // namespace
 } // namespace quorvane::testing
 
@@ -2693,6 +2726,22 @@ protected:
 
     QTemporaryDir folder;
 };
+
+// The saved names hold the document types' stored English labels of the files attached under
+// them: those are the types themselves, not offered a second time (in English on a Bulgarian
+// screen); the names the users typed follow the types.
+TEST(WorkOrderAttachNames, ASavedNameOfADocumentTypeIsThatType)
+{
+    const QStringList saved{u"CMR consignment note"_qs, u" delivery NOTE "_qs, u"Weighing slip"_qs, u"Доставна бележка"_qs};
+    for (const Language language : {Language::english, Language::bulgarian}) {
+        SCOPED_TRACE(language == Language::english ? "English" : "Bulgarian");
+        QStringList ids;
+        for (const AttachmentLabelChoice& option : attachmentLabelOptions(language, saved))
+            ids.append(option.value);
+        EXPECT_EQ(ids, (QStringList{u"preset:cmr_consignment_note"_qs, u"preset:delivery_note"_qs, u"preset:packing_list"_qs,
+                           u"preset:customs_document"_qs, u"saved:weighing slip"_qs}));
+    }
+}
 
 TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
 {

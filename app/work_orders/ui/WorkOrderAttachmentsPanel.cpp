@@ -43,10 +43,23 @@ WorkOrderAttachmentsPanel::WorkOrderAttachmentsPanel(ProviderContainer& account,
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, m_setup.topPadding, 0, 0);
     m_column->setSpacing(8);
-    m_keep = m_account.listen(tripCustomAttachmentsProvider(m_tripId));
-    connect(&m_account.read(tripCustomAttachmentsProvider(m_tripId)), &TripCustomAttachmentsNotifier::stateChanged, this,
-        [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); });
+    // The list is made anew when it is invalidated (a deleted attachment, another screen's upload):
+    // the panel follows each new one, or it would wait on the loading of the one that went.
+    m_keep = m_account.listen(tripCustomAttachmentsProvider(m_tripId), [this] {
+        QTimer::singleShot(0, this, [this] {
+            followTheList();
+            rebuild();
+        });
+    });
+    followTheList();
     rebuild();
+}
+
+void WorkOrderAttachmentsPanel::followTheList()
+{
+    disconnect(m_listChanged);
+    m_listChanged = connect(&m_account.read(tripCustomAttachmentsProvider(m_tripId)), &TripCustomAttachmentsNotifier::stateChanged, this,
+        [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); });
 }
 
 WorkOrderAttachmentsPanel::~WorkOrderAttachmentsPanel() = default;

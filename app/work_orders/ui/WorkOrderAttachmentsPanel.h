@@ -67,11 +67,14 @@ protected:
 
 private:
     QWidget* entryTile(const WorkOrderAttachmentEntry& entry);
+    // Rebuilds on the changes of the list's current instance.
+    void followTheList();
 
     ProviderContainer& m_account;
     WorkOrderAttachmentsPanelSetup m_setup;
     QString m_tripId;
     std::unique_ptr<ProviderSubscription> m_keep;
+    QMetaObject::Connection m_listChanged;
     QVBoxLayout* m_column = nullptr;
     QList<WorkOrderAttachmentEntry> m_entries;
     // Opens the rows' files, kept under the work-order documents' own cache kind.

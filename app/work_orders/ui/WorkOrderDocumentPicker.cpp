@@ -58,11 +58,20 @@ WorkOrderPickMode workOrderPickMode(bool allowCropReadyImages)
 QList<AttachmentLabelChoice> attachmentLabelOptions(Language language, const QStringList& savedNames)
 {
     QList<DocumentNameOption> options;
-    for (const QString& kind : presetDocumentKinds())
-        options.append(presetDocumentNameOption(kind, language));
+    // A file attached under a document type keeps the type's English label, which the saved names
+    // then list too: that name (in either language) is the type itself, offered above in the
+    // interface's language.
+    QStringList presetNames;
+    for (const QString& kind : presetDocumentKinds()) {
+        const DocumentNameOption preset = presetDocumentNameOption(kind, language);
+        for (const Language each : {Language::english, Language::bulgarian})
+            presetNames << presetDocumentNameOption(kind, each).label.toLower();
+        presetNames << preset.defaultLabel.toLower();
+        options.append(preset);
+    }
     for (const QString& name : savedNames) {
         const QString trimmed = name.trimmed();
-        if (!trimmed.isEmpty())
+        if (!trimmed.isEmpty() && !presetNames.contains(trimmed.toLower()))
             options.append(savedDocumentNameOption(trimmed));
     }
     QList<AttachmentLabelChoice> choices;
