@@ -40,8 +40,8 @@ QCoro::Task<void> rereadAfterPayment(std::shared_ptr<ScreenState> state)
         throw StateError(u"Saved invoice was not found after payment update"_s);
     if (!state->page)
         co_return;
-    state->page->fields().status = fresh->status;
     state->page->controller().setSavedInvoice(*fresh, state->page->controller().hasPendingOriginalDocument());
+    state->page->setStatus(fresh->status);
     invalidateFinanceViews(*state->account);
 }
 
