@@ -1,9 +1,9 @@
 // A bookkeeper's month of invoices and what the customer paid, through the real window, as a person
 // does it: only clicks on what is shown, typed keys, Enter, Escape and Tab. Two invoices and a
 // credit note against the second; the first paid in two parts, one of them voided, the second paid
-// what the credit note leaves; the list's status, sort and spreadsheet after each; the program
-// started again in between. Each step checks what the user sees and leaves a picture in
-// <build>/screenshots/ledger/.
+// what the credit note leaves; the list's status, sort, spreadsheet, status filter and cards after
+// each, a copy made by mistake cancelled and deleted; the program started again in between. Each
+// step checks what the user sees and leaves a picture in <build>/screenshots/ledger/.
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 #include "RealApp.h"
@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -651,6 +652,111 @@ void aCopyMadeByMistake(RealApp& app)
     app.screenshot(QStringLiteral("copy-deleted"));
 }
 
+// Whether the list shows its cards (the grid) rather than its table.
+bool showsTheGrid(const RealApp& app)
+{
+    for (QWidget* card : app.window().findChildren<QWidget*>(QStringLiteral("invoiceGridCard")))
+        if (card->isVisible())
+            return true;
+    return false;
+}
+
+// Waits until the cards' list says it is loading no more of them: all of them came.
+void expectTheCardsLoaded(const RealApp& app)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget* bar : app.window().findChildren<QWidget*>(QStringLiteral("invoiceCardGridLoadingMore")))
+            if (bar->isVisible())
+                return false;
+        return true;
+    }, kSlow)) << "the cards' list goes on loading: " << shown(app).toStdString();
+}
+
+// The table's column `title` brought into view as a person does it on a narrow window: the
+// horizontal scroll bar clicked to the right of its handle until the column's middle shows.
+void bringTheColumnIntoView(RealApp& app, const QString& title)
+{
+    QTableView* table = quorvane::testing::invoiceTable(app);
+    ASSERT_NE(table, nullptr) << shown(app).toStdString();
+    QHeaderView* header = table->horizontalHeader();
+    int section = -1;
+    for (int i = 0; i < header->count(); ++i)
+        if (header->model()->headerData(i, Qt::Horizontal).toString() == title)
+            section = i;
+    ASSERT_GE(section, 0) << title.toStdString();
+    const auto shows = [&] {
+        return header->sectionViewportPosition(section) + header->sectionSize(section) / 2 < header->viewport()->width();
+    };
+    QScrollBar* bar = table->horizontalScrollBar();
+    for (int click = 0; click < 12 && !shows(); ++click) {
+        app.click(bar, QPoint(bar->width() - 24, bar->height() / 2));
+        QTest::qWait(0);
+    }
+    ASSERT_TRUE(shows()) << title.toStdString() << " stays out of view";
+}
+
+// The filter of the table's column `title`, from its header's context menu (a click sorts by it).
+void openTheColumnFilter(RealApp& app, const QString& title)
+{
+    bringTheColumnIntoView(app, title);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QHeaderView* header = quorvane::testing::invoiceTable(app)->horizontalHeader();
+    int section = -1;
+    for (int i = 0; i < header->count(); ++i)
+        if (header->model()->headerData(i, Qt::Horizontal).toString() == title)
+            section = i;
+    QWidget* top = header->window();
+    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, header->viewport()->mapTo(top, at));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Apply"), kSlow)) << shown(app).toStdString();
+}
+
+// The paid invoices alone, from the status column's filter, shown as cards; both kept over a
+// restart. With the filter cleared the credit note is back, and the list is a table again.
+void thePaidOnesAsCards(RealApp& app, const quorvane::testing::JourneyAccount& account)
+{
+    openTheColumnFilter(app, QStringLiteral("Status"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Clear All"));
+    app.clickItem(QStringLiteral("Paid"));
+    app.screenshot(QStringLiteral("status-filter"));
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Apply"), kSlow)) << shown(app).toStdString();
+    const QStringList documents{firstInvoice(), secondInvoice(), creditNote()};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, documents) == QStringList{secondInvoice()}; }, kSlow))
+        << numbersInTheList(app, documents).join(u' ').toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Filtered: showing 1 of 3 invoices"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("status-filtered"));
+    app.click(QStringLiteral("Grid View"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheGrid(app); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Invoice ") + secondInvoice(), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Invoice ") + firstInvoice())) << shown(app).toStdString();
+    expectTheCardsLoaded(app);
+    app.screenshot(QStringLiteral("paid-as-cards"));
+
+    startedAgain(app, account);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.click(QStringLiteral("Finance"));
+    app.click(QStringLiteral("Invoicing"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheGrid(app); }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Invoice ") + secondInvoice(), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Invoice ") + firstInvoice())) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Filtered: showing 1 of 3 invoices"))) << shown(app).toStdString();
+    expectTheCardsLoaded(app);
+    app.screenshot(QStringLiteral("paid-as-cards-after-restart"));
+
+    // Every document again: with the credit note among them the list is a table, cards or not.
+    app.click(QStringLiteral("Clear All Filters"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, documents).size() == 3; }, kSlow))
+        << numbersInTheList(app, documents).join(u' ').toStdString();
+    EXPECT_FALSE(showsTheGrid(app)) << shown(app).toStdString();
+    EXPECT_NE(quorvane::testing::invoiceTable(app), nullptr);
+    EXPECT_FALSE(app.shows(QStringLiteral("Filtered: showing"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("filters-cleared"));
+    app.click(QStringLiteral("Table View"));
+}
+
 // In Bulgarian at 1024 px: the list sorted newest first again, the first invoice's payments read
 // and its last 400.00 paid by card, then the month's spreadsheet with Bulgarian headings.
 void inBulgarian(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -748,6 +854,8 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theCreditNoteOnItsInvoice(app);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     aCopyMadeByMistake(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    thePaidOnesAsCards(app, account);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     inBulgarian(app, desktop);
 }
