@@ -589,6 +589,31 @@ void updateTheSelectionTo(RealApp& app, const QString& status)
     app.clickMenuEntry(update, status);
 }
 
+void bringTheColumnIntoView(RealApp& app, const QString& title);
+
+// The status cell of the list's row `number` clicked (the column brought into view first) and
+// `status` picked from its menu.
+void setTheStatusFromItsCell(RealApp& app, const QString& number, const QString& status)
+{
+    bringTheColumnIntoView(app, QStringLiteral("Status"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QTableView* table = quorvane::testing::invoiceTable(app);
+    QModelIndex cell;
+    const QAbstractItemModel* model = table->model();
+    for (int r = 0; r < model->rowCount() && !cell.isValid(); ++r) {
+        bool ours = false;
+        for (int c = 0; c < model->columnCount(); ++c)
+            ours = ours || model->index(r, c).data().toString() == number;
+        for (int c = 0; ours && c < model->columnCount(); ++c)
+            if (model->headerData(c, Qt::Horizontal).toString().startsWith(QStringLiteral("Status")))
+                cell = model->index(r, c);
+    }
+    ASSERT_TRUE(cell.isValid()) << number.toStdString() << ": " << shown(app).toStdString();
+    app.click(table->viewport(), table->visualRect(cell).center());
+    app.clickItem(status);
+    expectInRow(app, number, status);
+}
+
 // A copy of the second invoice made from its row's menu by mistake: saved, then cancelled from the
 // selection bar (the credit note ticked with it is refused first), and deleted after the question.
 void aCopyMadeByMistake(RealApp& app)
@@ -615,6 +640,26 @@ void aCopyMadeByMistake(RealApp& app)
     expectInRow(app, copy, QStringLiteral("Draft"));
     expectFigure(app, QStringLiteral("Total Revenue (gross)"), QStringLiteral("2,280.00 EUR"));
 
+    // Marked paid from its status cell, without a payment: its panel says so, and still takes one.
+    setTheStatusFromItsCell(app, copy, QStringLiteral("Paid"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.screenshot(QStringLiteral("copy-marked-paid"));
+    bringTheColumnIntoView(app, QStringLiteral("Invoice #"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    quorvane::testing::openFromTheInvoiceList(app, copy);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    openThePayments(app, QStringLiteral("Payments"), QStringLiteral("Paid"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(app.shows(QStringLiteral("Marked paid without itemized payments. Recording a partial payment will reopen the balance.")))
+        << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Record payment"))) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("remaining"), QStringLiteral("EUR 600.00"));
+    scrollToThePayments(app);
+    app.screenshot(QStringLiteral("copy-paid-without-payments"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+
     // The copy and the credit note ticked together: a status is for invoices only.
     quorvane::testing::tickInvoiceRow(app, copy);
     quorvane::testing::tickInvoiceRow(app, creditNote());
@@ -623,7 +668,7 @@ void aCopyMadeByMistake(RealApp& app)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     expectMessage(app, QStringLiteral("Bulk status updates is available for invoice rows only. Remove the 1 selected note row(s) and try again."));
     app.screenshot(QStringLiteral("status-of-a-note-refused"));
-    expectInRow(app, copy, QStringLiteral("Draft"));
+    expectInRow(app, copy, QStringLiteral("Paid"));
     quorvane::testing::tickInvoiceRow(app, creditNote());
     ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
     updateTheSelectionTo(app, QStringLiteral("Cancelled"));
@@ -673,7 +718,7 @@ void expectTheCardsLoaded(const RealApp& app)
 }
 
 // The table's column `title` brought into view as a person does it on a narrow window: the
-// horizontal scroll bar clicked to the right of its handle until the column's middle shows.
+// horizontal scroll bar clicked beside its handle, on the column's side, until its middle shows.
 void bringTheColumnIntoView(RealApp& app, const QString& title)
 {
     QTableView* table = quorvane::testing::invoiceTable(app);
@@ -684,12 +729,11 @@ void bringTheColumnIntoView(RealApp& app, const QString& title)
         if (header->model()->headerData(i, Qt::Horizontal).toString() == title)
             section = i;
     ASSERT_GE(section, 0) << title.toStdString();
-    const auto shows = [&] {
-        return header->sectionViewportPosition(section) + header->sectionSize(section) / 2 < header->viewport()->width();
-    };
+    const auto middle = [&] { return header->sectionViewportPosition(section) + header->sectionSize(section) / 2; };
+    const auto shows = [&] { return middle() > 0 && middle() < header->viewport()->width(); };
     QScrollBar* bar = table->horizontalScrollBar();
     for (int click = 0; click < 12 && !shows(); ++click) {
-        app.click(bar, QPoint(bar->width() - 24, bar->height() / 2));
+        app.click(bar, QPoint(middle() <= 0 ? 24 : bar->width() - 24, bar->height() / 2));
         QTest::qWait(0);
     }
     ASSERT_TRUE(shows()) << title.toStdString() << " stays out of view";
