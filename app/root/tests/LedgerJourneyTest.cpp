@@ -14,6 +14,7 @@
 #include "root/MainWindow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
@@ -659,6 +660,26 @@ void aCopyMadeByMistake(RealApp& app)
     ASSERT_TRUE(app.waitForAnswers());
     app.click(QStringLiteral("Cancel"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+
+    // Left out of the month's figures from its row's menu, and its menu then offers it back.
+    app.click(QStringLiteral("Finance"));
+    expectFigure(app, QStringLiteral("Revenue (gross)"), QStringLiteral("2,280.00 EUR"));
+    app.click(QStringLiteral("Invoicing"));
+    quorvane::testing::openRowMenu(app, copy);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.clickItem(QStringLiteral("Exclude from analytics"));
+    expectMessage(app, QStringLiteral("Invoice excluded from analytics"));
+    app.click(QStringLiteral("Finance"));
+    expectFigure(app, QStringLiteral("Revenue (gross)"), QStringLiteral("1,680.00 EUR"));
+    app.screenshot(QStringLiteral("copy-left-out-of-the-figures"));
+    app.click(QStringLiteral("Invoicing"));
+    quorvane::testing::openRowMenu(app, copy);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Include in analytics"), kSlow)) << shown(app).toStdString();
+    // Escape, which the open menu takes.
+    if (QWidget* menu = QApplication::activePopupWidget())
+        QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, kSlow)) << shown(app).toStdString();
 
     // The copy and the credit note ticked together: a status is for invoices only.
     quorvane::testing::tickInvoiceRow(app, copy);
