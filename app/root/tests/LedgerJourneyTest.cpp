@@ -698,7 +698,20 @@ void aCopyMadeByMistake(RealApp& app)
     expectInRow(app, copy, QStringLiteral("Cancelled"));
     app.screenshot(QStringLiteral("copy-cancelled"));
 
-    // Deleted: asked first, and nothing goes while the question is cancelled.
+    // Deleted: asked first, from the selection bar and from its row's menu; nothing goes while the
+    // question is cancelled.
+    quorvane::testing::tickInvoiceRow(app, copy);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    app.click(app.window().findChild<QWidget*>(QStringLiteral("selectionDelete")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Are you sure you want to delete 1 invoice(s)?"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Delete Invoices"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("bulk-delete-question"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Delete Invoices"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("1 selected"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Clear Selection"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("1 selected"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(readsIn(rowCells(app, copy), QStringLiteral("Cancelled"))) << rowCells(app, copy).join(u'|').toStdString();
     quorvane::testing::openRowMenu(app, copy);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.clickItem(QStringLiteral("Delete"));
