@@ -432,6 +432,11 @@ TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
     EXPECT_EQ(child<QLabel>(page, "invoiceEditorTitle")->text(), u"Edit Invoice"_s);
     EXPECT_NE(found(page, "invoicePaymentsStub"), nullptr);
     EXPECT_NE(found(page, "invoiceAttachFilesButton"), nullptr) << "Attach Files once saved";
+    // A payment that settles the invoice sets its status: the header's box shows it.
+    page->setStatus(InvoiceStatus::paid);
+    settle();
+    EXPECT_EQ(child<QComboBox>(page, "invoiceStatusSelector")->currentText(), u"Paid"_s);
+    page->setStatus(InvoiceStatus::draft);
     child<QCheckBox>(page, "invoiceProformaToggle")->setChecked(true);
     settle();
     EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "a pro forma has no payments";

@@ -40,6 +40,10 @@ struct Ledger final : InvoicePaymentsSource {
     QList<QString> voided;
     QList<QString> messages;
     int ids = 0;
+    QList<QDate> paidOn;
+    // What the day picker was asked (initial, first, last) and what it answers.
+    QList<QDate> pickerAsked;
+    std::optional<QDate> picked;
 
     Ledger()
     {
@@ -79,10 +83,11 @@ struct Ledger final : InvoicePaymentsSource {
         InvoicePaymentSummary copy = summary;
         co_return copy;
     }
-    QCoro::Task<void> recordPayment(qint64 cents, QString, QString, InvoicePaymentMethod, QString note, QDate,
+    QCoro::Task<void> recordPayment(qint64 cents, QString, QString, InvoicePaymentMethod, QString note, QDate day,
         QString reference, QString requestId) override
     {
         requestIds.append(requestId);
+        paidOn.append(day);
         if (failRecord)
             throw std::runtime_error("balance changed");
         recorded.append(cents);
@@ -105,6 +110,11 @@ struct Ledger final : InvoicePaymentsSource {
     }
     QDate today() override { return QDate(2025, 6, 10); }
     QString newRequestId() override { return u"request-"_s + QString::number(++ids); }
+    QCoro::Task<std::optional<QDate>> pickDate(QWidget*, QDate initial, QDate first, QDate last) override
+    {
+        pickerAsked = {initial, first, last};
+        co_return picked;
+    }
 };
 
 Invoice savedInvoice()
@@ -197,6 +207,42 @@ TEST(InvoicePaymentsPanelTest, SummaryRecordAndVoid)
     EXPECT_EQ(ledger.voided, (QList<QString>{u"p1"_s}));
     EXPECT_EQ(ledger.rereads, 2);
     EXPECT_TRUE(drawnWhole());
+}
+
+// A payment that came in before today: its day picked from the form's date button, within
+// 1 January 2000 and today; a cancelled picker keeps the day, a picked one is a new request.
+TEST(InvoicePaymentsPanelTest, PaymentDayPicked)
+{
+    auto window = testing::makeWindow(QSize(600, 900));
+    auto* layout = new QVBoxLayout(window.get());
+    Ledger ledger;
+    auto* panel = new InvoicePaymentsPanel(savedInvoice(), ledger.source(), window.get());
+    layout->addWidget(panel);
+    window->show();
+    panel->setExpanded(true);
+    settlePanel();
+    click(child<QPushButton>(panel, "invoiceRecordPayment"));
+    settlePanel();
+    ASSERT_EQ(child<QPushButton>(panel, "invoicePaymentDate")->text(), u"10.06.2025"_s);
+    ledger.failRecord = true;
+    click(child<QPushButton>(panel, "invoicePaymentSave"));
+    settlePanel();
+    ASSERT_EQ(ledger.requestIds.size(), 1);
+
+    click(child<QPushButton>(panel, "invoicePaymentDate"));
+    settlePanel();
+    EXPECT_EQ(ledger.pickerAsked, (QList<QDate>{QDate(2025, 6, 10), QDate(2000, 1, 1), QDate(2025, 6, 10)}));
+    EXPECT_EQ(child<QPushButton>(panel, "invoicePaymentDate")->text(), u"10.06.2025"_s) << "cancelled: the day stays";
+    ledger.picked = QDate(2025, 6, 3);
+    click(child<QPushButton>(panel, "invoicePaymentDate"));
+    settlePanel();
+    EXPECT_EQ(child<QPushButton>(panel, "invoicePaymentDate")->text(), u"03.06.2025"_s);
+    ledger.failRecord = false;
+    click(child<QPushButton>(panel, "invoicePaymentSave"));
+    settlePanel();
+    EXPECT_EQ(ledger.paidOn, (QList<QDate>{QDate(2025, 6, 10), QDate(2025, 6, 3)}));
+    ASSERT_EQ(ledger.requestIds.size(), 2);
+    EXPECT_NE(ledger.requestIds[0], ledger.requestIds[1]) << "another day is another payment";
 }
 
 TEST(InvoicePaymentsPanelTest, LoadFailureAndPaidMarker)

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorPage.h"
 
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
@@ -17,12 +18,14 @@
 #include "finance/ui/InvoiceTotalsPanel.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -261,6 +264,11 @@ void InvoiceEditorPage::setPaymentType(PaymentType type)
 void InvoiceEditorPage::setStatus(InvoiceStatus status)
 {
     m_fields->status = status;
+    // A status set from elsewhere (a payment that settled the invoice) shows in the header's box.
+    if (auto* selector = findChild<QComboBox*>(u"invoiceStatusSelector"_s)) {
+        const QSignalBlocker quiet(selector);
+        selector->setCurrentIndex(int(enumIndex(status)));
+    }
     m_controller->schedulePreviewRefresh();
     refreshState();
 }

@@ -1,6 +1,7 @@
 #include "finance/ui/InvoiceEditorScreenParts.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/util/SofiaTime.h"
 #include "finance/api/FinanceProviders.h"
@@ -39,8 +40,8 @@ QCoro::Task<void> rereadAfterPayment(std::shared_ptr<ScreenState> state)
         throw StateError(u"Saved invoice was not found after payment update"_s);
     if (!state->page)
         co_return;
-    state->page->fields().status = fresh->status;
     state->page->controller().setSavedInvoice(*fresh, state->page->controller().hasPendingOriginalDocument());
+    state->page->setStatus(fresh->status);
     invalidateFinanceViews(*state->account);
 }
 
@@ -76,6 +77,10 @@ public:
     QCoro::Task<void> paymentsChanged() override { return rereadAfterPayment(m_state); }
     QDate today() override { return sofiaCalendarDay(m_clock.now()); }
     QString newRequestId() override { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+    QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last) override
+    {
+        return showSingleDateDialog(context, initial, QString(), m_clock, first, last);
+    }
 
 private:
     std::shared_ptr<ScreenState> m_state;

@@ -339,8 +339,13 @@ QWidget* InvoicePaymentsPanel::buildForm(const AppStrings& strings, const QStrin
         m_requestId.reset();
     });
     labelled(commonTexts::amount, amountRow);
-    auto* dateLabel = paymentLabel(formatDateOrDash(m_paidOn), form, "invoicePaymentDate");
-    formColumn->addWidget(dateLabel);
+    auto* dateButton = new QPushButton(materialIconOf(materialIcon::calendarToday, themeOf(this).scheme.primary, 18),
+        formatDateOrDash(m_paidOn), form);
+    dateButton->setObjectName(u"invoicePaymentDate"_s);
+    dateButton->setProperty("variant", "outlined");
+    dateButton->setEnabled(!m_busy);
+    connect(dateButton, &QPushButton::clicked, this, [this] { pickPaymentDate(); });
+    formColumn->addWidget(dateButton, 0, Qt::AlignLeft);
     auto* methods = new QComboBox(form);
     methods->setObjectName(u"invoicePaymentMethod"_s);
     for (InvoicePaymentMethod value : enumValues<InvoicePaymentMethod>())
@@ -389,6 +394,22 @@ void InvoicePaymentsPanel::openForm()
         m_amount = paymentAmountFieldText(m_summary->balance);
     m_formOpen = true;
     rebuild();
+}
+
+void InvoicePaymentsPanel::pickPaymentDate()
+{
+    const QDate today = m_source->today();
+    const QDate initial = m_paidOn > today ? today : m_paidOn;
+    startOwnedTask(this, u"invoicePaymentDatePick"_s, [this, initial, today]() -> QCoro::Task<void> {
+        const QPointer<InvoicePaymentsPanel> alive(this);
+        QCoro::Task<std::optional<QDate>> asking = m_source->pickDate(this, initial, QDate(2000, 1, 1), today);
+        const std::optional<QDate> picked = co_await asking;
+        if (!alive || !picked || m_busy)
+            co_return;
+        m_paidOn = *picked;
+        m_requestId.reset();
+        rebuild();
+    });
 }
 
 void InvoicePaymentsPanel::savePayment()

@@ -49,6 +49,8 @@ public:
     virtual QDate today() = 0;
     // The key that makes a repeated save of one payment record it once.
     virtual QString newRequestId() = 0;
+    // The day picker over `context` on `initial`, offering `first` ... `last`; none when cancelled.
+    virtual QCoro::Task<std::optional<QDate>> pickDate(QWidget* context, QDate initial, QDate first, QDate last) = 0;
 };
 
 class InvoicePaymentsPanel : public QWidget {
@@ -65,6 +67,8 @@ private:
     void rebuild();
     QWidget* buildForm(const AppStrings& strings, const QString& currency);
     void openForm();
+    // The payment's day from the picker: 1 January 2000 up to today.
+    void pickPaymentDate();
     void savePayment();
     void voidPayment(QString paymentId);
     // The summary again, then the editor re-reads the invoice.
