@@ -1,0 +1,207 @@
+// A dispatcher's working day with the work-order editor through the real window, as a person does
+// it: only clicks on what is shown, typed keys, Enter, Escape and Tab. Each step checks what the
+// user sees and leaves a picture in <build>/screenshots/workday/.
+#include "BulgarianWalk.h"
+#include "JourneySteps.h"
+#include "RealApp.h"
+#include "testing/SamplePdf.h"
+#include "testing/TestSupport.h"
+
+#include "core/tests/ui/OutsideScopeReads.h"
+#include "partners/tests/UrlCapture.h"
+#include "root/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+using quorvane::testing::shown;
+
+namespace {
+
+using quorvane::testing::kSlow;
+
+const QString kComment = QStringLiteral("Pallets are exchanged at loading. Call the consignee 1 h before arrival.");
+
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
+
+} // namespace
+
+TEST(WorkdayJourney, ADispatchersDayWithTheWorkOrderEditor)
+{
+    // The first failed check ends the walk: every later step stands on the ones before it.
+    GTEST_FLAG_SET(throw_on_failure, true);
+    quorvane::testing::OutsideScopeReads outsideScopeReads;
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    RealApp app(QStringLiteral("workday"));
+    quorvane::testing::walkThrough(app, [&] { walk(app, desktop); });
+    quorvane::testing::expectTheWalksEnd(outsideScopeReads);
+}
+
+namespace {
+
+// The comment the editor's comments section shows; empty while it shows none.
+QString shownComment(const RealApp& app)
+{
+    for (auto* preview : app.window().findChildren<QTextEdit*>(QStringLiteral("work-order-comments-preview")))
+        if (preview->isVisible())
+            return preview->toPlainText();
+    return {};
+}
+
+void dump(const RealApp& app)
+{
+    std::cerr << "SHOWN: " << app.everyShownText().join(u'|').toStdString() << "\n";
+}
+
+// A transport order received by e-mail read into a new work order: Add, Import Work Order, the
+// document chosen; the editor opens with what the document says.
+void anOrderFromItsDocument(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add New Work Order"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("chooser"));
+    const QString document = app.folder().write(QStringLiteral("mail/TO-88231.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("Transport order 88231")));
+    app.click(QStringLiteral("Import Work Order"));
+    quorvane::testing::chooseFile(app, document);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("imported"));
+}
+
+// The order's comment for the carrier, written in its dialog and kept as a template on the way;
+// the payment terms the document gives, by custom days.
+void theCommentAndTerms(RealApp& app)
+{
+    app.click(QStringLiteral("+  Add comments"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Save comments"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("comments-dialog"));
+    app.type(kComment);
+    app.click(QStringLiteral("Save as Template"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Save Template"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("save-as-template"));
+    // A name too short is refused under its field; the dialog stays.
+    app.type(QStringLiteral("ab"));
+    app.click(QStringLiteral("Save Template"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter at least 3 characters."), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("template-name-refused"));
+    app.fill(QStringLiteral("Template name"), QStringLiteral("Pallet exchange"));
+    // The message under the name goes as it changes; the fields below move up into its place.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Enter at least 3 characters.")));
+    ASSERT_TRUE(app.waitForAnswers());
+    // The switch's box, at the start of its row.
+    auto* box = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Set as default template")));
+    ASSERT_NE(box, nullptr);
+    app.click(box, QPoint(8, box->height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isChecked(); }, kSlow));
+    app.screenshot(QStringLiteral("template-named"));
+    app.click(QStringLiteral("Save Template"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Content preview"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Save comments"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Save comments"), kSlow)) << shown(app).toStdString();
+    // The section shows the comment, and its button now edits it.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("✎  Edit comments"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(shownComment(app), kComment);
+    app.screenshot(QStringLiteral("comment-written"));
+    app.clickMenuEntry(QStringLiteral("Templates"), QStringLiteral("Manage Templates"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search templates"), kSlow)) << shown(app).toStdString();
+    // The one template, the default one now, and not used yet.
+    EXPECT_TRUE(app.shows(QStringLiteral("Pallet exchange")));
+    EXPECT_TRUE(app.shows(QStringLiteral("Default")));
+    EXPECT_TRUE(app.shows(QStringLiteral("0 uses")));
+    app.screenshot(QStringLiteral("templates"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search templates")));
+
+    // The document's 45 days are not among the usual periods: custom days.
+    app.click(QStringLiteral("30 days"));
+    app.clickItem(QStringLiteral("Custom days"));
+    ASSERT_TRUE(app.waitForAnswers());
+    app.fill(QStringLiteral("Custom days"), QStringLiteral("45"));
+    app.screenshot(QStringLiteral("custom-days"));
+}
+
+// The imported order saved: the list shows it; its detail has the document it was read from.
+void theImportedOrderSaved(RealApp& app, const quorvane::testing::UrlCapture& desktop, QString& number)
+{
+    number = quorvane::testing::createTheWorkOrder(app);
+    ASSERT_FALSE(number.isEmpty());
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("list"));
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    // The transport order it was read from is its PDF, one attachment; the comment is its note.
+    EXPECT_TRUE(app.shows(QStringLiteral("Attachments (1)"))) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Sample Logistics Ltd")));
+    EXPECT_TRUE(app.shows(QStringLiteral("850.00 EUR")));
+    app.screenshot(QStringLiteral("detail"));
+    app.scrollIntoView(app.find(QStringLiteral("Notes")));
+    app.screenshot(QStringLiteral("detail-dates"));
+    qsizetype before = desktop.opened.size();
+    app.click(QStringLiteral("Work Order PDF"));
+    const QString pdf = quorvane::testing::nextOpenedFile(desktop, before);
+    ASSERT_FALSE(pdf.isEmpty()) << shown(app).toStdString();
+    quorvane::testing::expectInPdf(pdf, {QStringLiteral("Transport order 88231")});
+}
+
+// The next order made from scratch: the default template fills its empty comment. In the manager
+// the template is found by a word of its text, no longer loaded by itself, and loaded: used twice
+// now. The order is left unsaved.
+void theNextOrderFromScratch(RealApp& app)
+{
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownComment(app) == kComment; }, kSlow)) << shownComment(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("Additional Comments (Terms and Conditions)")));
+    app.screenshot(QStringLiteral("default-comment"));
+    app.clickMenuEntry(QStringLiteral("Templates"), QStringLiteral("Manage Templates"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search templates"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Search templates"), QStringLiteral("frigo"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No templates match your search"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("templates-none-match"));
+    app.fill(QStringLiteral("Search templates"), QStringLiteral("CONSIGNEE"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Pallet exchange"), kSlow)) << shown(app).toStdString();
+    app.clickMenuEntry(QStringLiteral("Template actions"), QStringLiteral("Stop auto-loading"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Default"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("templates-found"));
+    app.click(QStringLiteral("Load Template"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search templates"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(shownComment(app), kComment);
+    app.clickMenuEntry(QStringLiteral("Templates"), QStringLiteral("Manage Templates"));
+    // Used twice: filled in by itself, then loaded.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("2 uses"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Default")));
+    app.screenshot(QStringLiteral("templates-used"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search templates")));
+    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Add Work Order"));
+    dump(app);
+}
+
+void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
+{
+    quorvane::testing::JourneyAccount account;
+    quorvane::testing::startCompany(app, account);
+    quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
+    anOrderFromItsDocument(app);
+    theCommentAndTerms(app);
+    QString imported;
+    theImportedOrderSaved(app, desktop, imported);
+    theNextOrderFromScratch(app);
+}
+
+} // namespace
