@@ -23,6 +23,7 @@
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
+using quorvane::testing::expectFieldText;
 using quorvane::testing::shown;
 
 namespace {
@@ -124,11 +125,11 @@ void theCommentAndTerms(RealApp& app)
     app.click(QStringLiteral("Close"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search templates")));
 
-    // The document's 45 days are not among the usual periods: custom days.
+    // The customer pays at 60 days, which is not among the usual periods: custom days.
     app.click(QStringLiteral("30 days"));
     app.clickItem(QStringLiteral("Custom days"));
     ASSERT_TRUE(app.waitForAnswers());
-    app.fill(QStringLiteral("Custom days"), QStringLiteral("45"));
+    app.fill(QStringLiteral("Custom days"), QStringLiteral("60"));
     app.screenshot(QStringLiteral("custom-days"));
 }
 
@@ -166,7 +167,9 @@ void theNextOrderFromScratch(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownComment(app) == kComment; }, kSlow)) << shownComment(app).toStdString();
-    app.scrollIntoView(app.find(QStringLiteral("Additional Comments (Terms and Conditions)")));
+    QWidget* comments = app.find(QStringLiteral("Additional Comments (Terms and Conditions)"));
+    ASSERT_NE(comments, nullptr);
+    app.scrollIntoView(comments);
     app.screenshot(QStringLiteral("default-comment"));
     app.clickMenuEntry(QStringLiteral("Templates"), QStringLiteral("Manage Templates"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Search templates"), kSlow)) << shown(app).toStdString();
@@ -189,7 +192,62 @@ void theNextOrderFromScratch(RealApp& app)
     app.click(QStringLiteral("Close"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search templates")));
     quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Add Work Order"));
+}
+
+// The next morning: the program started again, the imported order opened in its editor from its
+// detail, once signed in again. What was saved is there: the comment and the custom payment days. The signed CMR is
+// attached from the editor's documents.
+void theNextMorning(RealApp& app, const quorvane::testing::JourneyAccount& account, const QString& number)
+{
+    app.restart();
+    quorvane::testing::signIn(app, account);
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownComment(app) == kComment; }, kSlow)) << shownComment(app).toStdString();
+    QWidget* attach = app.find(QStringLiteral("Attach Documents"));
+    ASSERT_NE(attach, nullptr) << shown(app).toStdString();
+    app.scrollIntoView(attach);
+    EXPECT_TRUE(app.shows(QStringLiteral("Custom days")));
+    expectFieldText(app, QStringLiteral("Custom days"), QStringLiteral("60"));
+    app.screenshot(QStringLiteral("editor-next-morning"));
+
+    const QString cmr = app.folder().write(QStringLiteral("scans/cmr-signed.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("CMR signed at unloading")));
+    app.click(attach);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Choose Files"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Use file name"));
+    app.clickItem(QStringLiteral("CMR consignment note"));
+    app.screenshot(QStringLiteral("attach-documents"));
+    app.click(QStringLiteral("Choose Files"));
+    quorvane::testing::chooseFile(app, cmr);
+    ASSERT_TRUE(quorvane::testing::messageShows(QStringLiteral("File attached successfully"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    // Listed under the order's number, as a CMR.
+    ASSERT_TRUE(app.waitFor(number + QStringLiteral(" CMR"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("attached"));
+    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Edit Work Order"));
+}
+
+// Back on the detail: both documents. The loading marked done by mistake and taken back with the
+// message's Undo; the timeline counts no stop done, also after the list is read again.
+void aStopUndone(RealApp& app, const QString& number)
+{
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Attachments (2)"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(number + QStringLiteral(" CMR")));
+    app.clickNear(QStringLiteral("42.6977, 23.3219"), QStringLiteral("Mark as Completed"));
+    ASSERT_TRUE(quorvane::testing::messageShows(QStringLiteral("Loading: Completed"))) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1/2"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("loading-completed"));
+    app.click(QStringLiteral("Undo"));
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    app.screenshot(QStringLiteral("loading-undone"));
     dump(app);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("0/2"), kSlow)) << shown(app).toStdString();
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -202,6 +260,8 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     QString imported;
     theImportedOrderSaved(app, desktop, imported);
     theNextOrderFromScratch(app);
+    theNextMorning(app, account, imported);
+    aStopUndone(app, imported);
 }
 
 } // namespace
