@@ -13,16 +13,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRegularExpression>
 #include <QFileDialog>
 #include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 using namespace quorvane;
 using quorvane::testing::RealApp;
+using quorvane::testing::expectBulgarianOnly;
 using quorvane::testing::expectFieldText;
 using quorvane::testing::shown;
 
@@ -58,11 +58,6 @@ QString shownComment(const RealApp& app)
     return {};
 }
 
-void dump(const RealApp& app)
-{
-    std::cerr << "SHOWN: " << app.everyShownText().join(u'|').toStdString() << "\n";
-}
-
 // A transport order received by e-mail read into a new work order: Add, Import Work Order, the
 // document chosen; the editor opens with what the document says.
 void anOrderFromItsDocument(RealApp& app)
@@ -72,12 +67,26 @@ void anOrderFromItsDocument(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add"), kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add New Work Order"), kSlow)) << shown(app).toStdString();
+    // The company bills by no tariff table of its own: the three ways every company has.
+    for (const QString& text : {QStringLiteral("Choose how you want to create your work order"), QStringLiteral("Import Work Order"),
+             QStringLiteral("Import work order data from external sources"), QStringLiteral("Bulk Import Work Orders"),
+             QStringLiteral("Create New Work Order"), QStringLiteral("Create a work order from scratch")})
+        EXPECT_TRUE(app.shows(text)) << text.toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Import Baumit table")));
     app.screenshot(QStringLiteral("chooser"));
     const QString document = app.folder().write(QStringLiteral("mail/TO-88231.pdf"), quorvane::testing::samplePdf(1, QStringLiteral("Transport order 88231")));
     app.click(QStringLiteral("Import Work Order"));
     quorvane::testing::chooseFile(app, document);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    // What the document says: its sender, a company new to the address book; the fleet's truck;
+    // both stops on the day and hour given; the agreed price. The route is calculated at once.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("New supplier \"Sample Logistics Ltd\" will be created when you save"), kSlow))
+        << shown(app).toStdString();
+    expectFieldText(app, QStringLiteral("Truck plate number"), QStringLiteral("CA 1234 AB"));
+    for (const QString& text : {QStringLiteral("21.12.2026  08:00"), QStringLiteral("21.12.2026  16:00"),
+             QStringLiteral("Total price (EUR): 850.00 EUR"), QStringLiteral("378.6 km")})
+        EXPECT_TRUE(app.shows(text)) << text.toStdString() << " not on " << shown(app).toStdString();
     app.screenshot(QStringLiteral("imported"));
 }
 
@@ -245,9 +254,73 @@ void aStopUndone(RealApp& app, const QString& number)
     app.screenshot(QStringLiteral("loading-completed"));
     app.click(QStringLiteral("Undo"));
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
-    app.screenshot(QStringLiteral("loading-undone"));
-    dump(app);
     ASSERT_TRUE(app.waitFor(QStringLiteral("0/2"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("loading-undone"));
+}
+
+// In Bulgarian at the window's least width: the ways to add a work order, the comment template
+// loaded into a new order through the manager, and the imported order's editor with its custom
+// days and its documents.
+void inBulgarian(RealApp& app, const QString& number)
+{
+    quorvane::testing::switchToBulgarianAtTheLeastWidth(app);
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Добави"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Добави нова заявка"), kSlow)) << shown(app).toStdString();
+    for (const QString& text : {QStringLiteral("Изберете как искате да създадете заявката"), QStringLiteral("Импортирай заявка"),
+             QStringLiteral("Групов импорт на заявки"), QStringLiteral("Създай нова заявка")})
+        EXPECT_TRUE(app.shows(text)) << text.toStdString();
+    app.screenshot(QStringLiteral("chooser-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Създай нова заявка"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Добави заявка"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    // No template loads by itself any more: the section asks for a comment.
+    QWidget* hint = app.find(QStringLiteral("Добавете коментари, условия или инструкции към заявката."));
+    ASSERT_NE(hint, nullptr) << shown(app).toStdString();
+    app.scrollIntoView(hint);
+    app.screenshot(QStringLiteral("editor-comments-bg"));
+    quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
+    app.clickMenuEntry(QStringLiteral("Шаблони"), QStringLiteral("Управление на шаблони"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Използван 2 пъти"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("templates-bg"));
+    expectBulgarianOnly(app);
+    app.click(QStringLiteral("Зареди шаблон"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Използван 2 пъти"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownComment(app) == kComment; }, kSlow)) << shownComment(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("✎  Редактирай коментарите"), kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(QStringLiteral("✎  Редактирай коментарите")));
+    app.screenshot(QStringLiteral("editor-comment-loaded-bg"));
+    quorvane::testing::expectBulgarianOnlyBesideTheRoutes(app);
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Незапазени промени"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Отхвърли промените"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Добави заявка"), kSlow)) << shown(app).toStdString();
+
+    quorvane::testing::openTheOrderInBulgarian(app, number);
+    EXPECT_TRUE(app.shows(QStringLiteral("Прикачени файлове (2)"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("detail-bg"));
+    expectBulgarianOnly(app);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        app.clickNear(QStringLiteral("Фактура"), QStringLiteral("Редактирай"));
+        return app.waitFor(QStringLiteral("Редактирай заявка"), 3000);
+    }, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Персонализирани дни"), kSlow)) << shown(app).toStdString();
+    expectFieldText(app, QStringLiteral("Персонализирани дни"), QStringLiteral("60"));
+    QWidget* attach = app.find(QStringLiteral("Прикачи документи"));
+    ASSERT_NE(attach, nullptr) << shown(app).toStdString();
+    app.scrollIntoView(attach);
+    EXPECT_TRUE(app.shows(number + QStringLiteral(" CMR")));
+    app.screenshot(QStringLiteral("editor-terms-bg"));
+    // The route alternatives keep their " km" in both languages; the supplier's e-mail address is
+    // data, read from the document.
+    quorvane::testing::expectBulgarianOnlyBeside(app, {QRegularExpression(QStringLiteral("^\"Участък \\d+ · [A-Z] · \\d+ km · ")),
+        QRegularExpression(QStringLiteral("^\"orders@sample\\.invalid\""))});
+    app.click(QStringLiteral("Отказ"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Редактирай заявка"), kSlow)) << shown(app).toStdString();
 }
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
@@ -262,6 +335,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theNextOrderFromScratch(app);
     theNextMorning(app, account, imported);
     aStopUndone(app, imported);
+    inBulgarian(app, imported);
 }
 
 } // namespace
