@@ -90,6 +90,74 @@ void anOrderFromItsDocument(RealApp& app)
     app.screenshot(QStringLiteral("imported"));
 }
 
+// The goods the document leaves out, from the customer's call: twenty industrial pallets, and a
+// second line entered by mistake, edited and then deleted after the question; the pallets loaded
+// at the first stop and unloaded at the second. The totals follow each change.
+void theGoods(RealApp& app)
+{
+    app.click(QStringLiteral("+  Add Goods"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Goods Type"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Euro pallet (120 × 80 cm)"));
+    app.clickItem(QStringLiteral("Industrial pallet (120 × 100 cm)"));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("20"));
+    app.fill(QStringLiteral("Total weight"), QStringLiteral("9000"));
+    app.click(QStringLiteral("▸ Dimensions & capacity\nOptional · volume is calculated from dimensions and quantity"));
+    app.fill(QStringLiteral("H (cm)"), QStringLiteral("150"));
+    // 1.2 × 1.0 × 1.5 m a pallet, 20 of them.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Calculated: 36.000 m³"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("goods-pallets"));
+    app.clickNear(QStringLiteral("Goods Type"), QStringLiteral("Add Goods"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Goods Type")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("20 total quantity"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("9000.0 kg")));
+    EXPECT_TRUE(app.shows(QStringLiteral("36.00 m³")));
+    app.waitForAnswers();
+
+    app.click(QStringLiteral("+  Add Another Item"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Goods Type"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("2"));
+    app.fill(QStringLiteral("Total weight"), QStringLiteral("500"));
+    app.clickNear(QStringLiteral("Goods Type"), QStringLiteral("Add Goods"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Goods Type")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("22 total quantity"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("2 items")));
+    EXPECT_TRUE(app.shows(QStringLiteral("9500.0 kg")));
+    app.screenshot(QStringLiteral("goods-two-lines"));
+    app.waitForAnswers();
+
+    // The second line edited: three, not two; it keeps its place under the pallets.
+    app.clickNear(QStringLiteral("2×Euro pallet (120 × 80 cm)"), QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Update Goods"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("3"));
+    app.click(QStringLiteral("Update Goods"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Update Goods")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("23 total quantity"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("3×Euro pallet (120 × 80 cm)")));
+    app.waitForAnswers();
+    // Then deleted, after the question.
+    app.clickNear(QStringLiteral("3×Euro pallet (120 × 80 cm)"), QStringLiteral("Delete"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Are you sure you want to delete this goods entry?"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("goods-delete-question"));
+    app.clickNear(QStringLiteral("Are you sure you want to delete this goods entry?"), QStringLiteral("Delete"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("3×Euro pallet (120 × 80 cm)"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("1 item"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("20 total quantity")));
+    EXPECT_TRUE(app.shows(QStringLiteral("9000.0 kg")));
+    app.waitForAnswers();
+
+    // Loaded at the first stop, unloaded at the second.
+    for (const QString& activity : {QStringLiteral("Activity 1"), QStringLiteral("Activity 2")}) {
+        app.clickNear(activity, QStringLiteral("+  Assign Goods to this Activity"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Select goods to assign to this activity:"), kSlow)) << shown(app).toStdString();
+        app.click(QStringLiteral("20× Industrial pallet (120 × 100 cm)"));
+        ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select goods to assign to this activity:"))) << shown(app).toStdString();
+        app.waitForAnswers();
+    }
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Assigned to 2 activities"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Capacity: 36.00 m³  ·  0.00 LDM")));
+    app.screenshot(QStringLiteral("goods-assigned"));
+}
+
 // The order's comment for the carrier, written in its dialog and kept as a template on the way;
 // the payment terms the document gives, by custom days.
 void theCommentAndTerms(RealApp& app)
@@ -204,8 +272,8 @@ void theNextOrderFromScratch(RealApp& app)
 }
 
 // The next morning: the program started again, the imported order opened in its editor from its
-// detail, once signed in again. What was saved is there: the comment and the custom payment days. The signed CMR is
-// attached from the editor's documents.
+// detail, once signed in again. What was saved is there: the goods and their stops, the comment and
+// the custom payment days. The signed CMR is attached from the editor's documents.
 void theNextMorning(RealApp& app, const quorvane::testing::JourneyAccount& account, const QString& number)
 {
     app.restart();
@@ -219,6 +287,9 @@ void theNextMorning(RealApp& app, const quorvane::testing::JourneyAccount& accou
     ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Work Order"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shownComment(app) == kComment; }, kSlow)) << shownComment(app).toStdString();
+    for (const QString& text : {QStringLiteral("20×Industrial pallet (120 × 100 cm)"), QStringLiteral("Assigned to 2 activities"),
+             QStringLiteral("9000.0 kg"), QStringLiteral("36.00 m³")})
+        EXPECT_TRUE(app.shows(text)) << text.toStdString() << " not on " << shown(app).toStdString();
     QWidget* attach = app.find(QStringLiteral("Attach Documents"));
     ASSERT_NE(attach, nullptr) << shown(app).toStdString();
     app.scrollIntoView(attach);
@@ -329,6 +400,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     quorvane::testing::startCompany(app, account);
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
     anOrderFromItsDocument(app);
+    theGoods(app);
     theCommentAndTerms(app);
     QString imported;
     theImportedOrderSaved(app, desktop, imported);
