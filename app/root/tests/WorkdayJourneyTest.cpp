@@ -30,6 +30,7 @@ namespace {
 
 using quorvane::testing::kSlow;
 
+const QString kCustomer = QStringLiteral("Balkan Cargo OOD");
 const QString kComment = QStringLiteral("Pallets are exchanged at loading. Call the consignee 1 h before arrival.");
 
 void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop);
@@ -237,7 +238,7 @@ void theImportedOrderSaved(RealApp& app, const quorvane::testing::UrlCapture& de
 // The next order made from scratch: the default template fills its empty comment. In the manager
 // the template is found by a word of its text, no longer loaded by itself, and loaded: used twice
 // now. The order is left unsaved.
-void theNextOrderFromScratch(RealApp& app)
+void theNextOrderFromScratch(RealApp& app, const QString& imported, QString& second)
 {
     app.click(QStringLiteral("Add"));
     app.click(QStringLiteral("Create New Work Order"));
@@ -268,18 +269,48 @@ void theNextOrderFromScratch(RealApp& app)
     app.screenshot(QStringLiteral("templates-used"));
     app.click(QStringLiteral("Close"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search templates")));
-    quorvane::testing::cancelWithoutSaving(app, QStringLiteral("Add Work Order"));
+    // The order itself: the regular customer's, from Sofia to Plovdiv today.
+    quorvane::testing::customersOrderOfToday(app, kCustomer);
+    second = quorvane::testing::createTheWorkOrder(app, {imported});
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_TRUE(app.waitFor(second, kSlow)) << shown(app).toStdString();
 }
 
-// The next morning: the program started again, the imported order opened in its editor from its
-// detail, once signed in again. What was saved is there: the goods and their stops, the comment and
+// The list narrowed to the regular customer's orders by the filter of its supplier column.
+void theCustomersOrdersOnly(RealApp& app, const QString& imported, const QString& second)
+{
+    ASSERT_TRUE(app.waitFor(imported, kSlow)) << shown(app).toStdString();
+    app.clickHeader(QStringLiteral("Supplier"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Apply"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Clear All"));
+    app.clickItem(kCustomer);
+    app.screenshot(QStringLiteral("supplier-filter"));
+    app.click(QStringLiteral("Apply"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Apply"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(imported, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(second, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Filtered: showing 1 of 1 items"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("supplier-filtered"));
+}
+
+// The next morning: the program started again and signed in to. The list keeps its column filter;
+// cleared, it shows the imported order, opened in its editor from its detail. What was saved is
+// there: the goods and their stops, the comment and
 // the custom payment days. The signed CMR is attached from the editor's documents.
-void theNextMorning(RealApp& app, const quorvane::testing::JourneyAccount& account, const QString& number)
+void theNextMorning(RealApp& app, const quorvane::testing::JourneyAccount& account, const QString& number, const QString& second)
 {
     app.restart();
     quorvane::testing::signIn(app, account);
     app.click(QStringLiteral("Transport"));
     app.click(QStringLiteral("Work Orders"));
+    // The list is narrowed as it was left: the customer's order alone, until the filters are
+    // cleared.
+    ASSERT_TRUE(app.waitFor(second, kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(number));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Filtered: showing 1 of 1 items"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("list-next-morning"));
+    app.clickNear(QStringLiteral("Filtered: showing 1 of 1 items"), QStringLiteral("Clear All Filters"));
     ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
     app.clickItem(number);
     ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
@@ -398,14 +429,17 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
     quorvane::testing::JourneyAccount account;
     quorvane::testing::startCompany(app, account);
+    quorvane::testing::addCustomer(app, kCustomer, QStringLiteral("office@balkancargo.bg"));
     quorvane::testing::addTruck(app, QStringLiteral("CA 1234 AB"));
     anOrderFromItsDocument(app);
     theGoods(app);
     theCommentAndTerms(app);
     QString imported;
     theImportedOrderSaved(app, desktop, imported);
-    theNextOrderFromScratch(app);
-    theNextMorning(app, account, imported);
+    QString second;
+    theNextOrderFromScratch(app, imported, second);
+    theCustomersOrdersOnly(app, imported, second);
+    theNextMorning(app, account, imported, second);
     aStopUndone(app, imported);
     inBulgarian(app, imported);
 }
