@@ -225,6 +225,9 @@ void theImportedOrderSaved(RealApp& app, const quorvane::testing::UrlCapture& de
     EXPECT_TRUE(app.shows(QStringLiteral("Attachments (1)"))) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Sample Logistics Ltd")));
     EXPECT_TRUE(app.shows(QStringLiteral("850.00 EUR")));
+    // The route's 378.575 km, read alike in both tiles that show it.
+    quorvane::testing::expectFigure(app, QStringLiteral("Planned km"), QStringLiteral("378.58 km"));
+    quorvane::testing::expectFigure(app, QStringLiteral("Distance"), QStringLiteral("378.58 km"));
     app.screenshot(QStringLiteral("detail"));
     app.scrollIntoView(app.find(QStringLiteral("Notes")));
     app.screenshot(QStringLiteral("detail-dates"));
@@ -345,8 +348,8 @@ void theNextMorning(RealApp& app, const quorvane::testing::JourneyAccount& accou
 }
 
 // Back on the detail: both documents. The loading marked done by mistake and taken back with the
-// message's Undo; the timeline counts no stop done, also after the list is read again.
-void aStopUndone(RealApp& app, const QString& number)
+// message's Undo; then the distance changed in its quick edit, with the figures that follow it.
+void aStopUndoneAndTheDistance(RealApp& app, const QString& number)
 {
     ASSERT_TRUE(app.waitFor(QStringLiteral("Attachments (2)"), kSlow)) << shown(app).toStdString();
     EXPECT_TRUE(app.shows(number + QStringLiteral(" CMR")));
@@ -358,6 +361,21 @@ void aStopUndone(RealApp& app, const QString& number)
     ASSERT_TRUE(app.waitForAnswers(std::chrono::milliseconds(kSlow)));
     ASSERT_TRUE(app.waitFor(QStringLiteral("0/2"), kSlow)) << shown(app).toStdString();
     app.screenshot(QStringLiteral("loading-undone"));
+
+    // The distance the customer pays by, set in its quick edit: the price per kilometre and the
+    // list's total follow.
+    app.click(QStringLiteral("Edit distance"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Used for reporting and route comparisons."), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("distance-quick-edit"));
+    app.fill(QStringLiteral("Planned distance (km)"), QStringLiteral("400"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Used for reporting and route comparisons."), kSlow)) << shown(app).toStdString();
+    // 850.00 EUR over 400 km; the list's total adds the customer's 132.67 km from Sofia to Plovdiv.
+    quorvane::testing::expectFigure(app, QStringLiteral("Distance"), QStringLiteral("400 km"));
+    quorvane::testing::expectFigure(app, QStringLiteral("EUR/km"), QStringLiteral("2.13"));
+    quorvane::testing::expectFigure(app, QStringLiteral("Planned km"), QStringLiteral("400.00 km"));
+    quorvane::testing::expectFigure(app, QStringLiteral("Total Distance"), QStringLiteral("532.67 km"));
+    app.screenshot(QStringLiteral("distance-changed"));
 }
 
 // In Bulgarian at the window's least width: the ways to add a work order, the comment template
@@ -440,7 +458,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theNextOrderFromScratch(app, imported, second);
     theCustomersOrdersOnly(app, imported, second);
     theNextMorning(app, account, imported, second);
-    aStopUndone(app, imported);
+    aStopUndoneAndTheDistance(app, imported);
     inBulgarian(app, imported);
 }
 
