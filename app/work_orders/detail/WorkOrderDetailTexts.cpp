@@ -71,9 +71,11 @@ QString formatDetailDistance(std::optional<double> meters, Language language)
         return kDash;
     QLocale locale = componentLocale(language);
     locale.setNumberOptions(QLocale::DefaultNumberOptions);
-    // "#,##0.##": grouped, up to two decimals; the rounding is the locale's, on the kilometres.
-    return trimFractionZeros(locale.toString(*meters / 1000.0, 'f', 2), locale.decimalPoint())
-        + sharedTexts::km.pick(language);
+    // "#,##0.##": grouped, up to two decimals. Rounded on the kilometres' decimal digits, as every
+    // other figure of the detail is (378.575 km reads 378.58 km here as under "Planned km"); the
+    // rounded number is exact to two decimals, which the locale then only groups and punctuates.
+    const double rounded = formatFixed(*meters / 1000.0, 2).toDouble();
+    return trimFractionZeros(locale.toString(rounded, 'f', 2), locale.decimalPoint()) + sharedTexts::km.pick(language);
 }
 
 QString formatTripDuration(std::optional<qint64> seconds, Language language)

@@ -229,6 +229,29 @@ TEST_F(CommentsTest, ATemplateAsksOnlyBeforeReplacingAnotherCommentAndABlankText
     ASSERT_TRUE(eventually([&] { return !account->read(editorCommentsProvider).has_value(); }));
 }
 
+// The comment dialog opened for a new comment takes the keys in its text: the user types at once,
+// spaces and all, and the dialog stays open until Save comments.
+TEST_F(CommentsTest, TheCommentDialogTakesTheTypedTextFromTheStart)
+{
+    testing::EditorTestHost host(*account, QSize(900, 700));
+    auto* section = new WorkOrderCommentsSection(*account, host.page);
+    host.pageLayout->addWidget(section);
+    host.pageLayout->addStretch(1);
+    host.show();
+    account->set(editorCommentsProvider, std::optional<QString>());
+    testing::click(section->findChild<QPushButton*>(u"work-order-comments-edit"_qs));
+    QDialog* dialog = eventuallyShown<QDialog>(u"work-order-comments-dialog"_qs);
+    ASSERT_NE(dialog, nullptr);
+    // The keys go to the dialog's focus widget once its window is active.
+    ASSERT_NE(dialog->focusWidget(), nullptr);
+    QTest::keyClicks(dialog->focusWidget(), u"Call 1 h before arrival."_qs);
+    EXPECT_TRUE(dialog->isVisible()) << "a typed space pressed a button";
+    EXPECT_EQ(dialog->findChild<RichTextField*>(u"comments-dialog-editor"_qs)->editor()->toPlainText(),
+        u"Call 1 h before arrival."_qs);
+    testing::click(dialog->findChild<QPushButton*>(u"comments-dialog-save"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorCommentsProvider) == u"Call 1 h before arrival."_qs; }));
+}
+
 // The account ends (a sign-out) while the section's dialog or question is open over a screen that
 // stays: answered afterwards, the section sets nothing of the ended account and runs on.
 TEST_F(CommentsTest, AnAnswerAfterTheAccountEndedSetsNothing)

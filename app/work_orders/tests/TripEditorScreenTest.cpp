@@ -92,6 +92,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -1430,6 +1431,59 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
     }, 8000)) << "the attached file is listed: " << message().toStdString();
     EXPECT_TRUE(eventually([&] { return message() == u"File attached successfully"; }, 4000)) << message().toStdString();
     panelPictures(u"work-order-editor-documents"_qs, u"work-order-documents-section"_qs);
+}
+
+// The editor attaches through the application's file chooser, as the other pages do; no file
+// dialog of its own holds up the attach flow in a loop of its own.
+TEST_F(TripEditorScreenTest, TheEditorAttachesThroughTheApplicationsFileChooser)
+{
+    const Trip saved = createSaved("E-310");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"cmr-signed.pdf"_qs);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 signed");
+    }
+    PageContext context = pageContext();
+    QStringList offered;
+    context.chooser = [&](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+        offered = extensions;
+        co_return QStringList{path};
+    };
+    window = makeWindow(QSize(1280, 900));
+    new MessageHost(window.get(), systemClock());
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page = new TripEditorPage(context, {saved.id, false, false}, window.get());
+    layout->addWidget(page);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    // A file dialog the editor opened itself is closed again, so that the check below can fail.
+    bool ownDialog = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            ownDialog = true;
+            files->reject();
+        }
+    });
+    closer.start(50);
+    auto* attach = named<AttachDocumentsButton>(u"work-order-attach-documents"_qs);
+    ASSERT_NE(attach, nullptr);
+    click(attach);
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (auto* b = top->findChild<QPushButton*>(u"workOrderAttachChoose"_qs))
+                    choose = b;
+        return choose != nullptr;
+    }, 3000));
+    choose->click();
+    ASSERT_TRUE(eventually([&] { return offered.contains(u"pdf"_qs) || ownDialog; }, 3000));
+    EXPECT_FALSE(ownDialog) << "the editor opened a file dialog of its own";
+    EXPECT_TRUE(eventually([&] { return message() == u"File attached successfully"; }, 8000)) << message().toStdString();
 }
 
 // The pricing step holds the work order's comments beside its documents: written in their dialog,

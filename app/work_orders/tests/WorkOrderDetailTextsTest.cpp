@@ -56,6 +56,10 @@ TEST(WorkOrderDetailTexts, MoneyDistanceAndDurationTexts)
     EXPECT_EQ(formatDetailDistance(450000, Language::english), u"450 km"_qs);
     EXPECT_EQ(formatDetailDistance(1500, Language::english), u"1.5 km"_qs);
     EXPECT_EQ(formatDetailDistance(std::nullopt, Language::english), QString::fromUtf8("—"));
+    // A distance on the half of a hundredth reads as the planned kilometres beside it do.
+    EXPECT_EQ(formatDetailDistance(378575, Language::english), u"378.58 km"_qs);
+    EXPECT_EQ(formatKilometres(378.575, false, Language::english), u"378.58 km"_qs);
+    EXPECT_EQ(formatDetailDistance(378575, Language::bulgarian), QString::fromUtf8("378,58 км"));
 
     const struct {
         std::optional<qint64> seconds;

@@ -412,6 +412,9 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     column->addWidget(m_field, 1);
     addDialogFooter(this, column, u"comments-dialog-cancel"_qs, strings(commonTexts::cancel), u"comments-dialog-save"_qs,
         strings(commentViewsTexts::saveComments));
+    // The keys go to the text from the start: a space typed into the default button would save and
+    // close the dialog before the comment is written.
+    m_field->editor()->setFocus();
     connect(this, &QDialog::accepted, this, [this] { m_result = m_text; });
 }
 

@@ -1,4 +1,5 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+
 #include "core/shell/CommonTexts.h"
 #include "work_orders/editor/ui/TripEditorPageParts.h"
 #include "work_orders/editor/ui/TripEditorPageServices.h"
@@ -8,6 +9,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/ShellProviders.h"
+#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/AppBackButton.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/MaterialIcons.h"
@@ -70,14 +72,9 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
 {
     setObjectName(u"work-order-editor"_qs);
     setAutoFillBackground(true);
-    m_chooseFiles = [this](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
-        QStringList patterns;
-        for (const QString& extension : extensions)
-            patterns.append(u"*."_qs + extension);
-        const QString filter = u"("_qs + patterns.join(u' ') + u')';
-        co_return multiple ? QFileDialog::getOpenFileNames(this, QString(), QString(), filter)
-                           : QStringList{QFileDialog::getOpenFileName(this, QString(), QString(), filter)};
-    };
+    // The application's file chooser, as every other page that attaches documents uses it: its
+    // dialog opens without holding up the caller in a loop of its own.
+    m_chooseFiles = context.chooser ? context.chooser : systemAttachmentChooser();
     m_chooseFolder = [](QWidget* context) -> std::optional<QString> {
         const QString folder = QFileDialog::getExistingDirectory(context);
         return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
