@@ -28,7 +28,9 @@ std::optional<TextPair> customerEmailError(const QString& text)
 {
     if (text.isEmpty())
         return commonTexts::pleaseEnterEmail;
-    static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,4}$"));
+    // The last label is 2 to 63 characters: top-level domains run longer than four letters
+    // (".logistics", ".company"), and a customer's real address must be accepted.
+    static const QRegularExpression email(QStringLiteral("^[A-Za-z0-9_.-]+@([A-Za-z0-9_-]+\\.)+[A-Za-z0-9_-]{2,63}$"));
     if (!email.match(text).hasMatch())
         return commonTexts::emailInvalid;
     return std::nullopt;

@@ -70,7 +70,8 @@ TEST(CustomerFormRules, FieldChecks)
     EXPECT_EQ(en(customerNameError(u"  "_qs)), "");
     const std::pair<const char*, const char*> emails[] = {
         {"", "Please enter email"}, {"office@acme.bg", ""}, {"a.b-c_d@mail.example.info", ""},
-        {"office@acme.bgbgb", "Please enter a valid email"}, {"office@acme", "Please enter a valid email"},
+        {"dispatch@acme.logistics", ""}, {"office@acme.b", "Please enter a valid email"},
+        {"office@acme", "Please enter a valid email"},
         {"оffice@acme.bg", "Please enter a valid email"}};
     for (const auto& [text, message] : emails)
         EXPECT_EQ(en(customerEmailError(QString::fromUtf8(text))), message) << text;
