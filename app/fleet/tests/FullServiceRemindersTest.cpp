@@ -194,7 +194,8 @@ TEST_F(FullServiceResetTest, ABookedFullServiceRestartsTheReminderAndABookingAga
     EXPECT_EQ(shown.last(), std::make_pair(u"Full Service reminder updated for 1 vehicle(s)."_s, true));
     const QString written = u"select r.maintenance_type || ' ' || odometer_at_service || ' ' || cost || ' ' || currency || ' ' "
                             "|| coalesce(service_provider, '-') || ' ' || next_service_due_km || ' ' "
-                            "|| (next_service_due_date::date - service_date::date) || ' ' || (s.maintenance_type = 'full_service')::text "
+                            "|| ((next_service_due_date at time zone 'Europe/Sofia')::date - (service_date at time zone 'Europe/Sofia')::date) "
+                            "|| ' ' || (s.maintenance_type = 'full_service')::text "
                             "from public.maintenance_records r join public.maintenance_schedules s on s.id = r.schedule_id "
                             "where r.source_invoice_id = $1"_s;
     EXPECT_EQ(sql(written, invoiceId), u"full_service 412350.5 450.25 EUR Truck Service Ltd 437350.5 180 true"_s)
