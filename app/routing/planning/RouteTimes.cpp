@@ -117,7 +117,10 @@ Instant appointmentInstant(const ActivityFormRow& row, const Instant& now)
         if (const std::optional<ZonedLocalTime> zoned = resolveZonedLocalTime(*row.timeZone, wall))
             instant = zoned->instant;
     }
-    // Without a zone of its own the stop's time is read on Sofia's clock, where the office is.
+    // Without a zone of its own a wall-clock time is read on Sofia's clock, where the office is; a
+    // UTC time is already the instant.
+    if (!instant && row.dateTime->isUtc() && !dateOnly)
+        instant = *row.dateTime;
     if (!instant)
         instant = sofiaWallTimeToUtc(Instant::fromLocalMicros(QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch() * 1000));
     if (dateOnly && *instant < utcNow)

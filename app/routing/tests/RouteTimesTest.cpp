@@ -85,6 +85,12 @@ TEST_F(AppointmentTimes, ZonedWallClockTimes)
         {"no zone: Sofia's clock", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::fixed, std::nullopt), utc("2026-07-03T11:00:00Z")},
         {"no zone in winter: Sofia's clock", rowAt(wall(2027, 1, 5, 0, 30), ActivityTimeType::fixed, std::nullopt),
             utc("2027-01-04T22:30:00Z")},
+        {"no zone, a UTC time: that instant", [&] {
+             ActivityFormRow row = rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::fixed, std::nullopt);
+             row.dateTime = utc("2026-07-03T14:00:00Z");
+             return row;
+         }(),
+            utc("2026-07-03T14:00:00Z")},
         {"an unknown zone: Sofia's clock", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::slot, u"Nowhere/Else"_s),
             utc("2026-07-03T11:00:00Z")},
         {"a skipped time: Sofia's winter offset", rowAt(wall(2027, 3, 28, 3, 30), ActivityTimeType::fixed, u"Europe/Sofia"_s),
