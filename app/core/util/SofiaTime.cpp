@@ -121,6 +121,17 @@ Instant sofiaWallTimeToUtc(Instant wallTime)
     return Instant::fromUtcMicros(!winterRoundTrips && summerRoundTrips ? summer : winter);
 }
 
+Instant sofiaDayStartUtc(QDate day)
+{
+    const std::int64_t days = civil::daysFromCivil(day.year(), day.month(), day.day());
+    return sofiaWallTimeToUtc(Instant::fromLocalMicros(days * civil::kMicrosPerDay));
+}
+
+Instant sofiaToUtc(Instant instant)
+{
+    return instant.isUtc() ? instant : sofiaWallTimeToUtc(instant);
+}
+
 void ensureTimeZonesInitialized()
 {
     knownZoneIds();

@@ -33,6 +33,13 @@ QDateTime sofiaWallDateTime(Instant instant);
 // skipped hour in March) both resolve with the winter offset.
 Instant sofiaWallTimeToUtc(Instant wallTime);
 
+// The UTC instant at which the Sofia day `day` begins (00:00 on Sofia's wall clock).
+Instant sofiaDayStartUtc(QDate day);
+
+// An instant as UTC: a UTC one as it is, a zone-less one read on Sofia's wall clock (never the
+// computer's zone).
+Instant sofiaToUtc(Instant instant);
+
 // Loads the time-zone database once per process so that zone look-ups work.
 void ensureTimeZonesInitialized();
 // True once the database has been loaded in this process.

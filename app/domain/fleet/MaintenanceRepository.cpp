@@ -320,7 +320,7 @@ QCoro::Task<MaintenanceRecord> MaintenanceService::applyFullServiceReset(FullSer
     record.nextServiceDueKm = due.km;
     record.nextServiceDueDate.reset();
     if (due.date)
-        record.nextServiceDueDate = Instant::fromDateTime(QDateTime(*due.date, QTime(0, 0)));
+        record.nextServiceDueDate = sofiaDayStartUtc(*due.date);
     if (existing) {
         auto updating = m_repository.updateRecord(std::move(record));
         co_return co_await std::move(updating);
@@ -370,7 +370,7 @@ void applyMaintenanceInput(MaintenanceRecord& record, const MaintenanceRecordInp
     record.scheduleId = schedule->id;
     record.nextServiceDueKm = due.km;
     if (due.date)
-        record.nextServiceDueDate = Instant::fromDateTime(QDateTime(*due.date, QTime(0, 0)));
+        record.nextServiceDueDate = sofiaDayStartUtc(*due.date);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
 #include "finance/api/FinanceEncryption.h"
 
 #include <QDate>
@@ -32,9 +33,11 @@ Json realOrNull(const std::optional<double>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
+// A zone-less value (a time as a document prints it) is read on Sofia's wall clock, as the office
+// reads it, whatever this computer's zone.
 Json instantOrNull(const std::optional<Instant>& value)
 {
-    return value ? Json(value->toUtc().toIsoUtc().toStdString()) : Json(nullptr);
+    return value ? Json(sofiaToUtc(*value).toIsoUtc().toStdString()) : Json(nullptr);
 }
 
 // The number as it is issued: without the spaces around it.

@@ -22,6 +22,7 @@
 #include "finance/tests/CompanyStorageSignIn.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/SessionEndingCacheWriter.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/RunTask.h"
 #include "finance/api/FinanceDocuments.h"
 #include "work_orders/api/TripsRepository.h"
@@ -503,6 +504,34 @@ TEST_F(InvoiceRepositoryTest, DocumentDaysAreTheCompanysCalendarDays)
                   nlohmann::json::array({stored.id->toStdString()})),
         std::optional<QString>(u"2027-01-01 2027-01-31"_qs));
     EXPECT_EQ(sofiaCalendarDay(*Instant::parseIso(u"2026-06-30T21:30:00Z"_qs)), QDate(2026, 7, 1)) << "summer time";
+}
+
+// A line's transaction time as a document prints it (zone-less) is stored as the Sofia time it
+// is, on a computer in any zone; one with its zone is stored as it is.
+TEST_F(InvoiceRepositoryTest, ALinesPrintedTransactionTimeIsStoredAsSofiasOnAnyComputer)
+{
+    const struct {
+        const char* transaction;
+        const char* stored;
+    } lines[] = {
+        {"2026-03-31T23:30:00", "2026-03-31 20:30:00"}, // summer time
+        {"2026-01-05T00:30:00", "2026-01-04 22:30:00"}, // winter time
+        {"2026-01-05T00:30:00Z", "2026-01-05 00:30:00"},
+    };
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        for (const auto& line : lines) {
+            Invoice invoice = draft();
+            invoice.items[0].transactionDate = Instant::parseIso(QString::fromLatin1(line.transaction));
+            const Invoice created = runTask(repository->createInvoice(invoice));
+            EXPECT_EQ(seed.value(u"select (transaction_date at time zone 'UTC')::text from public.invoice_line_items "
+                                 "where invoice_id = $1"_qs,
+                          nlohmann::json::array({created.id->toStdString()})),
+                std::optional<QString>(QString::fromLatin1(line.stored)))
+                << line.transaction;
+        }
+    }
 }
 
 TEST_F(InvoiceRepositoryTest, TakenNumbersAreDrawnAgainAndALostAnswerStoresOneDocument)

@@ -16,6 +16,7 @@
 #include "core/runtime/AwaitEvery.h"
 #include "core/runtime/Clock.h"
 #include "core/util/ProviderHelpers.h"
+#include "core/util/SofiaTime.h"
 #include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -179,9 +180,9 @@ QCoro::Task<QList<FleetDowntime>> fetchFleetDowntime(BackendClient& client, QStr
         RestQuery query = client.from(QStringLiteral("fleet_downtime"));
         query.select(QStringLiteral("*"))
             .eq(QStringLiteral("company_id"), RestValue(company))
-            .lt(QStringLiteral("started_at"), RestValue(period.end.toIsoUtc()))
+            .lt(QStringLiteral("started_at"), RestValue(sofiaToUtc(period.end)))
             .anyOf({RestCondition::isNull(QStringLiteral("ended_at")),
-                RestCondition::gt(QStringLiteral("ended_at"), RestValue(period.start.toIsoUtc()))});
+                RestCondition::gt(QStringLiteral("ended_at"), RestValue(sofiaToUtc(period.start)))});
         if (after)
             query.gt(QStringLiteral("id"), RestValue(*after));
         query.order(QStringLiteral("id")).limit(kRowsPerPage);

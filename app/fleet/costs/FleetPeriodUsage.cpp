@@ -1,6 +1,7 @@
 #include "fleet/api/FleetPeriodUsage.h"
 
 #include "core/util/PlateNumbers.h"
+#include "core/util/SofiaTime.h"
 #include "fleet/logic/FleetOperations.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ bool usableOdometer(const std::optional<double>& km)
     return km && std::isfinite(*km) && *km >= 0;
 }
 
-// The period's bounds as UTC instants (they are local midnights).
-Instant utcOf(Instant at)
-{
-    return at.isUtc() ? at : at.toUtc();
-}
-
 } // namespace
 
 std::optional<double> odometerDeltaFromSamples(QList<OdometerSample> samples)
@@ -28,7 +23,7 @@ std::optional<double> odometerDeltaFromSamples(QList<OdometerSample> samples)
     if (samples.size() < 2)
         return std::nullopt;
     std::stable_sort(samples.begin(), samples.end(),
-        [](const OdometerSample& a, const OdometerSample& b) { return utcOf(a.at) < utcOf(b.at); });
+        [](const OdometerSample& a, const OdometerSample& b) { return sofiaToUtc(a.at) < sofiaToUtc(b.at); });
     const OdometerSample& first = samples.constFirst();
     const OdometerSample& last = samples.constLast();
     if (!usableOdometer(first.odometerKm) || !usableOdometer(last.odometerKm))
@@ -41,14 +36,14 @@ std::optional<double> odometerDeltaFromSamples(QList<OdometerSample> samples)
         if (!usableOdometer(sample.odometerKm) || *sample.odometerKm < *previous->odometerKm)
             return std::nullopt;
         const double increase = *sample.odometerKm - *previous->odometerKm;
-        const double hours = double(utcOf(sample.at).microsSinceEpoch() - utcOf(previous->at).microsSinceEpoch()) / 3.6e9;
+        const double hours = double(sofiaToUtc(sample.at).microsSinceEpoch() - sofiaToUtc(previous->at).microsSinceEpoch()) / 3.6e9;
         if (hours <= 0 && increase != 0)
             return std::nullopt;
         if (hours > 0 && increase / hours > 200)
             return std::nullopt;
         previous = &sample;
     }
-    if (!(utcOf(first.at) < utcOf(last.at)))
+    if (!(sofiaToUtc(first.at) < sofiaToUtc(last.at)))
         return std::nullopt;
     return *last.odometerKm - *first.odometerKm;
 }
@@ -98,13 +93,14 @@ FleetPeriodUsage buildFleetPeriodUsage(const QList<CompletedTripDistanceInput>& 
             }
         }
     }
-    const Instant start = utcOf(period.start);
-    const Instant end = utcOf(period.end);
+    // The period's bounds are midnights on Sofia's wall clock.
+    const Instant start = sofiaToUtc(period.start);
+    const Instant end = sofiaToUtc(period.end);
     for (const FleetDowntime& row : downtime) {
         if (!ids.contains(row.truckId))
             continue;
-        const Instant from = std::max(utcOf(row.startedAt), start);
-        const Instant to = std::min(utcOf(row.endedAt.value_or(now)), end);
+        const Instant from = std::max(sofiaToUtc(row.startedAt), start);
+        const Instant to = std::min(sofiaToUtc(row.endedAt.value_or(now)), end);
         const double hours = to > from ? double(to.microsSinceEpoch() - from.microsSinceEpoch()) / 3.6e9 : 0.0;
         for (const QString& key : {fleet, row.truckId})
             usage.downtimeHoursByVehicle[key] += hours;

@@ -139,8 +139,9 @@ struct KeptOdometer {
 
 QCoro::Task<QList<GpsHistoryPoint>> readDayHistory(Ref ref, QString accountId, QString vehicleId, QDate day)
 {
-    const Instant from = Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime));
-    const Instant to = Instant::fromDateTime(QDateTime(day, QTime(23, 59, 59, 999), Qt::LocalTime));
+    // The Sofia day, to its last millisecond.
+    const Instant from = sofiaDayStartUtc(day);
+    const Instant to = sofiaDayStartUtc(day.addDays(1)).addMicros(-1000);
     // The registry is read when the turn comes: an account that ended meanwhile fails the read.
     std::function<QCoro::Task<QList<GpsHistoryPoint>>()> read = [ref, accountId, vehicleId, from, to]() mutable {
         return ref.read(gpsAccountRegistryProvider).history(accountId, vehicleId, from, to);

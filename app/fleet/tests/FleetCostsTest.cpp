@@ -19,6 +19,7 @@
 #include "fleet/ui/dashboard/VehicleCostBreakdown.h"
 #include "core/shell/AppStrings.h"
 #include "testing/CapturedLog.h"
+#include "testing/LocalTimeZone.h"
 
 #include <QUrlQuery>
 #include <QUuid>
@@ -477,18 +478,26 @@ TEST(FleetPeriodUsage, WorkOrdersAndDowntimeAddUpPerTruckAndForTheFleet)
         downtime("c", "2025-03-06T08:00:00Z", "2025-03-06T08:00:00Z"),
         downtime("gone", "2025-03-05T08:00:00Z", "2025-03-05T14:30:00Z"),
     };
-    const FleetPeriodUsage usage = buildFleetPeriodUsage(inputs, attributed, distances, rows, trucks, march, now);
-    EXPECT_EQ(usage.usageByVehicle.value(u"a"_s), (FleetVehicleUsage{4, 2, 150.5}));
-    EXPECT_EQ(usage.usageByVehicle.value(u"b"_s), (FleetVehicleUsage{1, 1, 10}));
-    EXPECT_EQ(usage.usageByVehicle.value(QString()), (FleetVehicleUsage{5, 3, 160.5}));
-    EXPECT_FALSE(usage.usageByVehicle.contains(u"c"_s));
-    // From local midnight of 1 March until now.
-    const double open = double(now.microsSinceEpoch() - march.start.toUtc().microsSinceEpoch()) / 3.6e9;
-    EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"b"_s), open, 1e-9);
-    EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"c"_s), 6.5, 1e-9);
-    EXPECT_NEAR(usage.downtimeHoursByVehicle.value(QString()), open + 6.5, 1e-9);
-    EXPECT_FALSE(usage.downtimeHoursByVehicle.contains(u"a"_s));
-    EXPECT_FALSE(usage.downtimeHoursByVehicle.contains(u"gone"_s));
+    // The period runs from midnight of 1 March in Bulgaria (2025-02-28T22:00Z) on every computer.
+    const QList<FleetDowntime> edges{
+        downtime("a", "2025-02-28T22:30:00Z", "2025-02-28T23:30:00Z"), // 00:30 to 01:30 on 1 March in Bulgaria
+        downtime("a", "2025-02-28T19:00:00Z", "2025-02-28T21:30:00Z"), // the evening of 28 February there
+    };
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        const FleetPeriodUsage usage = buildFleetPeriodUsage(inputs, attributed, distances, rows + edges, trucks, march, now);
+        EXPECT_EQ(usage.usageByVehicle.value(u"a"_s), (FleetVehicleUsage{4, 2, 150.5}));
+        EXPECT_EQ(usage.usageByVehicle.value(u"b"_s), (FleetVehicleUsage{1, 1, 10}));
+        EXPECT_EQ(usage.usageByVehicle.value(QString()), (FleetVehicleUsage{5, 3, 160.5}));
+        EXPECT_FALSE(usage.usageByVehicle.contains(u"c"_s));
+        const double open = 36; // from 2025-02-28T22:00Z until now
+        EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"b"_s), open, 1e-9);
+        EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"c"_s), 6.5, 1e-9);
+        EXPECT_NEAR(usage.downtimeHoursByVehicle.value(u"a"_s), 1, 1e-9);
+        EXPECT_NEAR(usage.downtimeHoursByVehicle.value(QString()), open + 6.5 + 1, 1e-9);
+        EXPECT_FALSE(usage.downtimeHoursByVehicle.contains(u"gone"_s));
+    }
 }
 
 // The hub's annual costs come from the cost rows in effect today, read under the company's rules.
@@ -809,6 +818,33 @@ TEST_F(TruckCostStoreTest, KeysetReadsGoByChunksAndFailWhenTheCursorDoesNotAdvan
     EXPECT_EQ(failure(fetchCompletedTripDistanceInputs(*stuck, march)), u"Completed trip pagination did not advance"_s);
     EXPECT_EQ(runTask(fetchFleetDowntime(*client, companyId, march)).size(), 1);
     EXPECT_EQ(runTask(fetchCompletedTripDistanceInputs(*client, march)).size(), 1);
+}
+
+// The downtime of a period is read from Bulgarian midnight to Bulgarian midnight, whatever the
+// computer's zone: a stop that ended in the last evening hours before the period or began in the
+// first hours after it is not the period's.
+TEST_F(TruckCostStoreTest, DowntimeOfThePeriodIsReadBetweenItsBulgarianMidnights)
+{
+    const QString a = newTruck(u"TZ 1001"_s, companyId);
+    const auto stop = [&](const char* from, const char* to) {
+        seed.exec(u"insert into public.fleet_downtime (company_id, truck_id, reason, started_at, ended_at) "
+                  "values ($1, $2, 'repair', $3::timestamptz, $4::timestamptz)"_s,
+            nlohmann::json::array({companyId.toStdString(), a.toStdString(), from, to}));
+    };
+    stop("2025-02-28T18:00:00Z", "2025-02-28T21:30:00Z"); // 23:30 on 28 February in Bulgaria
+    stop("2025-02-28T21:00:00Z", "2025-02-28T22:30:00Z"); // until 00:30 on 1 March
+    stop("2025-03-31T20:30:00Z", "2025-03-31T21:30:00Z"); // until 00:30 on 1 April (summer time)
+    stop("2025-03-31T21:30:00Z", "2025-03-31T23:00:00Z"); // from 00:30 on 1 April
+    const FleetCostPeriod march = fleetCostPeriodOfDays(day(2025, 3, 1), day(2025, 3, 31));
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        QStringList starts;
+        for (const FleetDowntime& row : runTask(fetchFleetDowntime(*client, companyId, march)))
+            starts.append(row.startedAt.toIsoUtc());
+        starts.sort();
+        EXPECT_EQ(starts, (QStringList{u"2025-02-28T21:00:00.000000Z"_s, u"2025-03-31T20:30:00.000000Z"_s}));
+    }
 }
 
 // The completed work orders of a period, a page at a time by id, under the trips' own rules.

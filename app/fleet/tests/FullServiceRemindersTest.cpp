@@ -16,6 +16,7 @@
 #include "fleet/maintenance/FullServiceReminders.h"
 #include "fleet/tests/FleetScreensFixture.h"
 #include "fleet/tests/GpsDayHistoryFakes.h"
+#include "testing/LocalTimeZone.h"
 #include "fleet/ui/FullServiceResetDialog.h"
 
 #include <QCheckBox>
@@ -454,15 +455,29 @@ TEST_F(FullServiceResetTest, TheOdometerAtAServiceDayComesFromTheLinkedVehiclesH
     account().set(fleetGpsLinksPoint, std::shared_ptr<FleetGpsLinks>(std::make_shared<LinkedTruck>(linked.id)));
     ASSERT_TRUE(eventually([&] { return account().read(fleetVehicleRowProvider(linked.id)).has_value(); }));
 
-    const QDate day(2026, 6, 12);
     const OdometerAtDate& lookup = account().read(mileageAtDateProvider);
-    EXPECT_EQ(runTask(lookup(linked.id, day)), 412345.0);
-    EXPECT_EQ(history->reads, QStringList{u"acc-1 veh-7 2026-06-12T00:00:00.000 2026-06-12T23:59:59.999"_s})
-        << "the whole local day of the vehicle's account";
-    EXPECT_EQ(runTask(lookup(linked.id, day)), 412345.0);
-    EXPECT_EQ(history->reads.size(), 1) << "a day read is kept";
-    EXPECT_EQ(runTask(lookup(alone.id, day)), std::nullopt);
-    EXPECT_EQ(history->reads.size(), 1) << "a truck without a GPS vehicle asks nothing";
+    // The whole Bulgarian day, whatever the computer's zone: on one far east of Sofia the local
+    // day would end before the evening's reading.
+    const struct {
+        const char* machineZone;
+        QDate day;
+        const char* read;
+    } cases[] = {
+        {"Europe/Sofia", QDate(2026, 6, 12), "acc-1 veh-7 2026-06-11T21:00:00.000000Z 2026-06-12T20:59:59.999000Z"},
+        {"Asia/Tokyo", QDate(2026, 6, 13), "acc-1 veh-7 2026-06-12T21:00:00.000000Z 2026-06-13T20:59:59.999000Z"},
+        {"America/New_York", QDate(2026, 12, 1), "acc-1 veh-7 2026-11-30T22:00:00.000000Z 2026-12-01T21:59:59.999000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.machineZone);
+        const testing::LocalTimeZone machine(c.machineZone);
+        history->reads.clear();
+        EXPECT_EQ(runTask(lookup(linked.id, c.day)), 412345.0);
+        EXPECT_EQ(history->reads, QStringList{QString::fromLatin1(c.read)});
+        EXPECT_EQ(runTask(lookup(linked.id, c.day)), 412345.0);
+        EXPECT_EQ(history->reads.size(), 1) << "a day read is kept";
+        EXPECT_EQ(runTask(lookup(alone.id, c.day)), std::nullopt);
+        EXPECT_EQ(history->reads.size(), 1) << "a truck without a GPS vehicle asks nothing";
+    }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
 // A truck tied to a GPS vehicle of a signed-in account whose history answers each day with two
-// points (412,000 km at 08:00, 412,345 km at 18:00), for the odometer lookups of the fleet tests.
+// points (412,000 km at 08:00, 412,345 km at 18:00 in Bulgaria), for the odometer lookups of the fleet tests.
 
+#include "core/util/SofiaTime.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "fleet/api/FleetGpsLinks.h"
 
@@ -29,10 +30,15 @@ public:
     QCoro::Task<void> signInRememberedAccounts() override { co_return; }
     QCoro::Task<QList<GpsHistoryPoint>> history(QString accountId, QString vehicleId, Instant from, Instant to) override
     {
-        reads.append(accountId + u' ' + vehicleId + u' ' + from.toDateTime().toLocalTime().toString(Qt::ISODateWithMs)
-            + u' ' + to.toDateTime().toLocalTime().toString(Qt::ISODateWithMs));
-        const QDate day = from.toDateTime().toLocalTime().date();
-        co_return QList<GpsHistoryPoint>{pointAt(day, QTime(8, 0), 412000), pointAt(day, QTime(18, 0), 412345)};
+        reads.append(accountId + u' ' + vehicleId + u' ' + from.toIsoUtc() + u' ' + to.toIsoUtc());
+        // Answered in UTC, as the providers answer: 08:00 and 18:00 of the Bulgarian day.
+        const QDate day = sofiaCalendarDay(from);
+        const auto utcPoint = [day](QTime time, double odometer) {
+            GpsHistoryPoint point = pointAt(day, time, odometer);
+            point.happens = sofiaWallTimeToUtc(point.happens);
+            return point;
+        };
+        co_return QList<GpsHistoryPoint>{utcPoint(QTime(8, 0), 412000), utcPoint(QTime(18, 0), 412345)};
     }
     QStringList reads;
 };

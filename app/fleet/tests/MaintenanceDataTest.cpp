@@ -13,6 +13,7 @@
 
 #include <QUrlQuery>
 #include <QUuid>
+#include "testing/LocalTimeZone.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -313,6 +314,29 @@ TEST_F(MaintenanceDataTest, TheScheduleOfAServiceIsFoundOrMadeOnceByTheBackend)
     EXPECT_EQ(backendErrorCode(service().ensureSchedule(foreign, MaintenanceType::service)), u"42501"_s);
     const std::string tooLong(121, 'x');
     EXPECT_EQ(backendErrorCode(service().ensureSchedule(trucks[0], MaintenanceType::custom, QString::fromStdString(tooLong))), u"22001"_s);
+}
+
+// The next due day of a service under a plan is stored as the start of that Bulgarian day, on a
+// computer in any zone: a service on 1 June 2026 under a 180-day plan is next due on 28 November.
+TEST_F(MaintenanceDataTest, TheNextDueDayIsStoredAsTheStartOfItsBulgarianDayOnAnyComputer)
+{
+    const char* zones[] = {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"};
+    const QStringList trucks = seedTrucks(int(std::size(zones)), u"ND "_s);
+    for (qsizetype i = 0; i < trucks.size(); ++i) {
+        SCOPED_TRACE(zones[i]);
+        const testing::LocalTimeZone machine(zones[i]);
+        seed.exec(u"insert into public.maintenance_schedules (truck_id, company_id, maintenance_type, interval_km, interval_days, "
+                  "reminders_enabled) values ($1, $2, 'oil_change', 30000, 180, true)"_s,
+            nlohmann::json::array({trucks[i].toStdString(), companyId.toStdString()}));
+        MaintenanceRecordInput input;
+        input.maintenanceType = MaintenanceType::oilChange;
+        input.serviceDate = testing::utc("2026-05-31T21:30:00Z"); // 00:30 on 1 June in Bulgaria
+        input.odometerAtService = 100000;
+        const MaintenanceRecord saved = runTask(service().recordMaintenance(companyId, trucks[i], input));
+        EXPECT_EQ(seed.value(u"select next_service_due_date::text from public.maintenance_records where id = $1"_s,
+                      nlohmann::json::array({saved.id.toStdString()})),
+            std::optional<QString>(u"2026-11-27 22:00:00+00"_s));
+    }
 }
 
 // A vehicle's history: its records and the lines of its incoming, not cancelled invoices, newest

@@ -935,7 +935,7 @@ TEST_F(TruckMaintenanceScreensTest, FuelListsTheTrucksFuelLinesAsPurchasesUnderT
         const QList<QLabel*> mileages = linked->findChildren<QLabel*>(u"fuelTileMileage"_qs);
         return mileages.size() == 2 && std::all_of(mileages.begin(), mileages.end(), [](QLabel* l) { return l->text() == u"412345 km"_qs; });
     }));
-    EXPECT_EQ(gps->reads, QStringList{u"acc-1 veh-7 2026-11-10T00:00:00.000 2026-11-10T23:59:59.999"_qs}) << "one read for the day of both lines";
+    EXPECT_EQ(gps->reads, QStringList{u"acc-1 veh-7 2026-11-09T22:00:00.000000Z 2026-11-10T21:59:59.999000Z"_qs}) << "one read for the day of both lines";
 }
 
 // Older supplier lines that name the truck alone are tied to it and listed; one that names it

@@ -7,6 +7,7 @@
 #include "core/runtime/JsonReader.h"
 #include "core/runtime/OwnerGone.h"
 #include "core/util/GeoMath.h"
+#include "core/util/SofiaTime.h"
 #include "domain/gps/GpsAccountRegistry.h"
 #include "domain/gps/TripGpsActualsRules.h"
 #include "core/auth/AuthProviders.h"
@@ -91,7 +92,7 @@ QList<int> selectArrivalCandidates(const QList<TripActivity>& stops, Instant now
     QList<int> out;
     for (qsizetype i = 0; i < stops.size(); ++i) {
         const TripActivity& stop = stops[i];
-        if (!stop.lat || !stop.lng || !isRouteStop(stop.type) || stop.dateTime.toUtc() > now.toUtc())
+        if (!stop.lat || !stop.lng || !isRouteStop(stop.type) || sofiaToUtc(stop.dateTime) > now.toUtc())
             continue;
         if (!isGpsAlignedCompletion(stop))
             out.append(int(i));
@@ -101,15 +102,15 @@ QList<int> selectArrivalCandidates(const QList<TripActivity>& stops, Instant now
 
 Instant stopHistoryWindowEnd(const QList<TripActivity>& stops, int index, Instant limit)
 {
-    Instant end = stops[index].dateTime.toUtc().addMicros(24 * kHour);
+    Instant end = sofiaToUtc(stops[index].dateTime).addMicros(24 * kHour);
     if (index + 1 < stops.size())
-        end = std::min(end, stops[index + 1].dateTime.toUtc().addMicros(6 * kHour));
+        end = std::min(end, sofiaToUtc(stops[index + 1].dateTime).addMicros(6 * kHour));
     return std::min(end, limit.toUtc());
 }
 
 Instant arrivalHistoryWindowStart(const TripActivity& stop)
 {
-    return stop.dateTime.toUtc().addMicros(-12 * kHour);
+    return sofiaToUtc(stop.dateTime).addMicros(-12 * kHour);
 }
 
 bool isPointInArrivalWindow(const GpsHistoryPoint& point, Instant start, Instant end)

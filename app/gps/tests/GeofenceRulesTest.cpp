@@ -7,7 +7,9 @@
 #include "gps/geofences/TripArrivalSync.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/util/SofiaTime.h"
 #include "domain/tests/catalogue/TripStops.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,23 @@ TEST(GeofenceRules, ArrivalCandidatesAreOpenOrNotYetCompletedByTheirGpsArrival)
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
         EXPECT_EQ(selectArrivalCandidates({item.stop}, at(60)), item.candidate ? QList<int>{0} : QList<int>{});
+    }
+}
+
+// Stops planned without a zone are Sofia's wall clock: which stops are due and the history
+// windows around them are the same UTC instants on a computer in any zone.
+TEST(GeofenceRules, AZonelessPlanIsReadOnSofiasClockOnAnyComputer)
+{
+    QList<TripActivity> stops{routeStop(TripActivityType::loading, 0), routeStop(TripActivityType::unloading, 60)};
+    for (TripActivity& stop : stops)
+        stop.dateTime = utcToSofiaWallTime(stop.dateTime);
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        EXPECT_EQ(selectArrivalCandidates(stops, at(30)), QList<int>{0}) << "the first is due, the second not yet";
+        EXPECT_EQ(stopHistoryWindowEnd(stops, 0, at(100000)), at(60 + 6 * 60));
+        EXPECT_EQ(stopHistoryWindowEnd(stops, 1, at(100000)), at(60 + 24 * 60));
+        EXPECT_EQ(arrivalHistoryWindowStart(stops[1]), at(60 - 12 * 60));
     }
 }
 

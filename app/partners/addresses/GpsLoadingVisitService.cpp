@@ -1,5 +1,6 @@
 #include "partners/api/GpsLoadingVisitService.h"
 
+#include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
 
 #include <QHashFunctions>
@@ -12,9 +13,10 @@ namespace quorvane {
 
 namespace {
 
+// A stop's zone-less planned time is Sofia's wall clock, whatever this computer's zone.
 std::int64_t utcMicros(const Instant& instant)
 {
-    return instant.toUtc().microsSinceEpoch();
+    return sofiaToUtc(instant).microsSinceEpoch();
 }
 
 Instant plus(const Instant& instant, std::chrono::seconds by)
@@ -88,11 +90,12 @@ std::optional<std::pair<Instant, Instant>> providerTrackWindow(const Trip& trip,
     for (qsizetype i = 0; i < stops.size(); ++i) {
         if (!isMatchingLoadingStop(stops[i], address))
             continue;
-        const Instant planned = stops[i].dateTime;
+        // The window goes to the providers as UTC instants.
+        const Instant planned = sofiaToUtc(stops[i].dateTime);
         const Instant start = plus(planned, -std::chrono::duration_cast<std::chrono::seconds>(LoadingVisitSettings::windowBefore));
         Instant end = plus(planned, LoadingVisitSettings::windowAfter);
         if (i + 1 < stops.size()) {
-            const Instant afterNext = plus(stops[i + 1].dateTime, LoadingVisitSettings::windowAfterNextStop);
+            const Instant afterNext = plus(sofiaToUtc(stops[i + 1].dateTime), LoadingVisitSettings::windowAfterNextStop);
             if (utcMicros(afterNext) < utcMicros(end))
                 end = afterNext;
         }

@@ -1,6 +1,7 @@
 #include "partners/api/LoadingVisitStatistics.h"
 
 #include "core/util/GeoMath.h"
+#include "core/util/SofiaTime.h"
 #include "core/util/TextHelpers.h"
 
 #include <QMap>
@@ -19,9 +20,10 @@ std::int64_t microsOf(std::chrono::seconds s)
     return std::int64_t(s.count()) * kMicrosPerSecond;
 }
 
+// A stop's zone-less planned time is Sofia's wall clock, whatever this computer's zone.
 std::int64_t visitUtcMicros(const Instant& instant)
 {
-    return instant.toUtc().microsSinceEpoch();
+    return sofiaToUtc(instant).microsSinceEpoch();
 }
 
 double metres(const LatLng& a, const LatLng& b)

@@ -7,6 +7,7 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "domain/tests/catalogue/TripStops.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,26 @@ TEST(GpsLoadingVisitPieces, PlannedTimesAndTheProviderWindow)
     EXPECT_EQ(providerTrackWindow(trip, kPlace, minutes(30))->second, minutes(30)) << "never past now";
     EXPECT_FALSE(providerTrackWindow(trip, kPlace, minutes(-2000))) << "an empty span";
     EXPECT_FALSE(providerTrackWindow(trip, u"Nowhere"_qs, minutes(30)));
+}
+
+// Stops planned without a zone are Sofia's wall clock: the window asked of the providers is the
+// same UTC span on a computer in any zone.
+TEST(GpsLoadingVisitPieces, AZonelessPlanIsReadOnSofiasClockOnAnyComputer)
+{
+    Trip trip = workOrder(u"w"_qs, "t1");
+    trip.activities[0].dateTime = *Instant::parseIso(u"2026-12-10T10:00:00"_qs); // 08:00 UTC
+    trip.activities[1].dateTime = *Instant::parseIso(u"2026-12-10T20:00:00"_qs); // 18:00 UTC
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        const auto window = providerTrackWindow(trip, kPlace, minutes(100000));
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->first, minutes(-720));
+        EXPECT_EQ(window->second, minutes(600 + 360));
+        EXPECT_EQ(providerTrackWindow(trip, kPlace, minutes(30))->second, minutes(30));
+        EXPECT_EQ(latestMatchingLoadingTime(trip, kPlace, minutes(1)), trip.activities[0].dateTime) << "planned by now";
+        EXPECT_EQ(latestMatchingLoadingTime(trip, kPlace, minutes(-1)), std::nullopt) << "not yet planned";
+    }
 }
 
 TEST(GpsLoadingVisitDriver, StoredTracksFirstThenProvidersInLinkOrder)

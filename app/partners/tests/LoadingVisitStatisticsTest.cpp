@@ -4,6 +4,7 @@
 
 #include "partners/api/LoadingVisitStatistics.h"
 #include "domain/tests/catalogue/TripStops.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,23 @@ TEST(LoadingVisits, StoredEntryStartsAVisitAcrossAGapAndTheNearestVisitWins)
                pointAt(30, 500), pointAt(40, 500), pointAt(45, 3000)})});
     ASSERT_EQ(two.visitMicros.size(), 1);
     EXPECT_GT(two.visitMicros[0], 40 * kMinute);
+}
+
+// A stop's planned time without a zone is Sofia's, on a computer in any zone: the visit nearest
+// 10:00 in Sofia (08:00 UTC in winter) counts, not one nearer 10:00 of the computer's own clock.
+TEST(LoadingVisits, AZonelessPlannedTimeIsSofiasOnAnyComputer)
+{
+    TripWithTrack t = trip({pointAt(-5, 3000), pointAt(0, 500), pointAt(10, 500), pointAt(20, 500), pointAt(25, 3000),
+        pointAt(175, 3000), pointAt(180, 500), pointAt(190, 500), pointAt(200, 500), pointAt(210, 500), pointAt(220, 500),
+        pointAt(230, 500), pointAt(235, 3000)});
+    t.trip.activities[0].dateTime = *Instant::parseIso(u"2026-12-10T10:00:00"_qs);
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        const LoadingVisitStatistics s = computeLoadingVisitStatistics(u"Acme Depot"_qs, {t});
+        ASSERT_EQ(s.visitMicros.size(), 1);
+        EXPECT_NEAR(double(s.visitMicros[0]) / kMinute, 26.0, 1.0) << "the visit from 08:00 UTC, not the hour-long one from 11:00";
+    }
 }
 
 TEST(LoadingVisits, DriverPieces)

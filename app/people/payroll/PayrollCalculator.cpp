@@ -45,12 +45,6 @@ QString odometerSourceLabel(GpsProvider provider)
     return u"GPS odometer"_qs;
 }
 
-// Midnight of the day on Sofia's wall clock, as UTC.
-Instant sofiaMidnightUtc(const QDate& day)
-{
-    return sofiaWallTimeToUtc(Instant::fromLocalMicros(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() * 1000));
-}
-
 Json reasonOnly(std::string reason)
 {
     Json segment = Json::object();
@@ -102,19 +96,24 @@ QCoro::Task<QList<Trip>> getCompletedTripsForPayroll(BackendClient& client, Trip
         cursor = last;
     }
     QList<Trip> found = co_await trips.fetchTripsByIds(ids);
-    const Instant from = Instant::fromDateTime(periodStart.startOfDay(Qt::LocalTime)).toUtc();
-    const Instant until = Instant::fromDateTime(periodEnd.addDays(1).startOfDay(Qt::LocalTime)).toUtc();
+    co_return payrollTripsWithinPeriod(std::move(found), periodStart, periodEnd);
+}
+
+QList<Trip> payrollTripsWithinPeriod(QList<Trip> trips, QDate periodStart, QDate periodEnd)
+{
+    const Instant from = sofiaDayStartUtc(periodStart);
+    const Instant until = sofiaDayStartUtc(periodEnd.addDays(1));
     QList<std::pair<Instant, Trip>> dated;
-    for (Trip& trip : found) {
-        const Instant day = payrollTripDate(trip).toUtc();
-        if (!(day < from) && day < until)
-            dated.append({day, std::move(trip)});
+    for (Trip& trip : trips) {
+        const Instant moment = sofiaToUtc(payrollTripDate(trip));
+        if (!(moment < from) && moment < until)
+            dated.append({moment, std::move(trip)});
     }
     std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Trip> kept;
-    for (auto& [day, trip] : dated)
+    for (auto& [moment, trip] : dated)
         kept.append(std::move(trip));
-    co_return kept;
+    return kept;
 }
 
 Instant payrollTripDate(const Trip& trip)
@@ -241,8 +240,8 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
     const AsyncGuard::Ticket alive = m_lifetime.ticket();
     GpsDistanceEvidence evidence;
     evidence.expectedDays = countPeriodDays(periodStart, periodEnd);
-    const Instant startUtc = sofiaMidnightUtc(periodStart);
-    const Instant endUtc = sofiaMidnightUtc(periodEnd.addDays(1));
+    const Instant startUtc = sofiaDayStartUtc(periodStart);
+    const Instant endUtc = sofiaDayStartUtc(periodEnd.addDays(1));
     const QString reason = reviewReason.value_or(QString()).trimmed();
     const bool operatorReview = reviewedTruckId && !reviewedTruckId->isEmpty() && !reason.isEmpty();
 
@@ -400,8 +399,8 @@ QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QSt
 
     GpsHistoryQuery query;
     query.vehicleId = link.vehicleId;
-    query.from = sofiaMidnightUtc(periodStart);
-    query.to = sofiaMidnightUtc(periodEnd.addDays(1)).addMicros(-1);
+    query.from = sofiaDayStartUtc(periodStart);
+    query.to = sofiaDayStartUtc(periodEnd.addDays(1)).addMicros(-1);
     const QList<GpsHistoryPoint> points = co_await client->historyPoints(std::move(query));
     QSet<QDate> moving;
     for (const GpsHistoryPoint& point : points) {

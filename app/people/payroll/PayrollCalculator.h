@@ -42,13 +42,17 @@ using PayrollTripSource = std::function<QCoro::Task<QList<Trip>>(QString workerI
 
 // Pages through get_completed_trips_for_payroll (500 ids a page after the last id; StateError
 // "Payroll trip pagination did not advance" when a page repeats its cursor), reads those work
-// orders decrypted, and keeps the ones whose payroll day is within the period's local days.
+// orders decrypted, and keeps the ones whose payroll day is within the period's Bulgarian days.
 QCoro::Task<QList<Trip>> getCompletedTripsForPayroll(BackendClient& client, TripsRepository& trips, QString workerId,
                                                      QDate periodStart, QDate periodEnd);
 
 // The latest unloading stop (by planned time) that was completed, confirmed or entered gives the
 // first of those moments; else the earliest planned loading time; else the creation.
 Instant payrollTripDate(const Trip& trip);
+
+// The trips whose payroll moment lies within the period's Bulgarian days (a stop's zone-less
+// time read on Sofia's clock), in the order of those moments.
+QList<Trip> payrollTripsWithinPeriod(QList<Trip> trips, QDate periodStart, QDate periodEnd);
 // Actual distance, else planned total, else the stops' legs; metres to kilometres.
 double tripPayrollDistanceKm(const Trip& trip);
 

@@ -5,6 +5,7 @@
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/JsonReader.h"
+#include "core/util/SofiaTime.h"
 #include "domain/workers/AdvanceWorkspace.h"
 
 #include <QDateTime>
@@ -20,12 +21,6 @@ constexpr int kMaxPageRows = 500;
 QString periodsTable()
 {
     return QStringLiteral("payroll_periods");
-}
-
-// Local midnight of a day, as the UTC instant it is.
-Instant localMidnightUtc(const QDate& day)
-{
-    return Instant::fromDateTime(day.startOfDay(Qt::LocalTime)).toUtc();
 }
 
 } // namespace
@@ -109,8 +104,8 @@ QCoro::Task<QList<TripBonus>> PayrollRepository::loadTripBonuses(QString workerI
     const Json rows = co_await m_client.from(QStringLiteral("trip_bonuses"))
                           .select()
                           .eq(QStringLiteral("worker_id"), workerId)
-                          .gte(QStringLiteral("created_at"), localMidnightUtc(periodStart).toIsoUtc())
-                          .lt(QStringLiteral("created_at"), localMidnightUtc(periodEnd.addDays(1)).toIsoUtc())
+                          .gte(QStringLiteral("created_at"), sofiaDayStartUtc(periodStart).toIsoUtc())
+                          .lt(QStringLiteral("created_at"), sofiaDayStartUtc(periodEnd.addDays(1)).toIsoUtc())
                           .order(QStringLiteral("created_at"), RestOrder::desc())
                           .execute();
     QList<TripBonus> bonuses;

@@ -20,6 +20,7 @@
 #include "people/payroll/PayslipPdf.h"
 #include "testing/TempDir.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/fakes/RangeGpsFake.h"
 #include "gps/providers/GpsServiceSettings.h"
 #include "gps/links/GpsFleetLinkRepository.h"
@@ -367,6 +368,38 @@ TEST_F(PayrollDataTest, BonusesAreAttachedOnlyOnceAndOnlyTheWorkersInEuro)
         ids << b.id;
     EXPECT_TRUE(ids.contains(fresh));
     EXPECT_FALSE(ids.contains(attached));
+}
+
+// A period's bonuses are those given on its Bulgarian days, read the same on a computer in any zone.
+TEST_F(PayrollDataTest, APeriodsBonusesAreThoseOfItsBulgarianDaysOnAnyComputer)
+{
+    const struct {
+        const char* createdAt;
+        bool april;
+    } given[] = {
+        {"2025-03-31T20:30:00Z", false}, // 23:30 on 31 March in Bulgaria
+        {"2025-03-31T21:30:00Z", true},  // 00:30 on 1 April
+        {"2025-04-30T20:30:00Z", true},  // 23:30 on 30 April
+        {"2025-04-30T21:30:00Z", false}, // 00:30 on 1 May
+    };
+    QStringList expected;
+    for (const auto& g : given) {
+        const QString id = newBonus(workerId, companyId, 5);
+        seed.exec(u"update public.trip_bonuses set created_at = $2::timestamptz where id = $1"_qs,
+            nlohmann::json::array({id.toStdString(), g.createdAt}));
+        if (g.april)
+            expected << id;
+    }
+    expected.sort();
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        QStringList ids;
+        for (const TripBonus& b : runTask(owner->payroll->loadTripBonuses(workerId, QDate(2025, 4, 1), QDate(2025, 4, 30))))
+            ids << b.id;
+        ids.sort();
+        EXPECT_EQ(ids, expected);
+    }
 }
 
 TEST_F(PayrollDataTest, StatusStepsAndReviewsBelongToOwnersAndAdmins)

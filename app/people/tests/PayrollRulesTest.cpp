@@ -6,11 +6,14 @@
 #include "people/payroll/PayrollCalculator.h"
 #include "people/payroll/PayslipStorage.h"
 #include "domain/tests/catalogue/TripStops.h"
+#include "testing/LocalTimeZone.h"
 
 #include <gtest/gtest.h>
 
 namespace quorvane {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 Instant moment(const char* iso)
 {
@@ -70,6 +73,40 @@ TEST(PayrollRules, ATripIsPaidOnItsLastReachedUnloading)
     EXPECT_DOUBLE_EQ(tripPayrollDistanceKm(trip), 130) << "a zero actual distance is passed over";
     trip.actualDistance = 142250;
     EXPECT_DOUBLE_EQ(tripPayrollDistanceKm(trip), 142.25);
+}
+
+// A pay period holds the trips of its Bulgarian days, in the order they were done, on a computer
+// in any zone: a completion at 00:30 on 1 April in Bulgaria is April's, a loading planned at
+// 23:30 on 31 March (a wall-clock time) is March's.
+TEST(PayrollRules, APeriodKeepsTheTripsOfItsBulgarianDaysOnAnyComputer)
+{
+    using enum TripActivityType;
+    const struct {
+        const char* number;
+        QList<TripActivity> stops;
+    } trips[] = {
+        {"late loading", {stop(loading, "2025-03-31T23:30:00")}},
+        {"done after midnight", {stop(unloading, "2025-03-31T20:00:00", moment("2025-03-31T21:30:00Z"))}},
+        {"done before midnight", {stop(unloading, "2025-03-31T20:00:00", moment("2025-03-31T20:10:00Z"))}},
+        {"first hour", {stop(loading, "2025-03-01T00:15:00")}},
+        {"done on the last evening of February", {stop(unloading, "2025-02-28T20:00:00", moment("2025-02-28T21:45:00Z"))}},
+        {"done in the first hour of March", {stop(unloading, "2025-02-28T20:00:00", moment("2025-02-28T22:45:00Z"))}},
+    };
+    QList<Trip> all;
+    for (const auto& t : trips) {
+        Trip trip;
+        trip.tripNumber = QString::fromLatin1(t.number);
+        trip.activities = t.stops;
+        all.append(trip);
+    }
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        QStringList kept;
+        for (const Trip& trip : payrollTripsWithinPeriod(all, QDate(2025, 3, 1), QDate(2025, 3, 31)))
+            kept.append(trip.tripNumber);
+        EXPECT_EQ(kept.join(u" | "_s).toStdString(), "first hour | done in the first hour of March | done before midnight | late loading");
+    }
 }
 
 TEST(PayrollRules, AssignmentsAreClippedAndMergedPerTruck)

@@ -1,5 +1,6 @@
 #include "routing/planning/RouteTimes.h"
 
+#include "core/util/SofiaTime.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QTimeZone>
@@ -116,8 +117,12 @@ Instant appointmentInstant(const ActivityFormRow& row, const Instant& now)
         if (const std::optional<ZonedLocalTime> zoned = resolveZonedLocalTime(*row.timeZone, wall))
             instant = zoned->instant;
     }
+    // Without a zone of its own a wall-clock time is read on Sofia's clock, where the office is; a
+    // UTC time is already the instant.
+    if (!instant && row.dateTime->isUtc() && !dateOnly)
+        instant = *row.dateTime;
     if (!instant)
-        instant = Instant::fromDateTime(QDateTime(wall.date(), wall.time())).toUtc();
+        instant = sofiaWallTimeToUtc(Instant::fromLocalMicros(QDateTime(wall.date(), wall.time(), Qt::UTC).toMSecsSinceEpoch() * 1000));
     if (dateOnly && *instant < utcNow)
         return utcNow;
     return *instant;

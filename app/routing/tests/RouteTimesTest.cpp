@@ -82,11 +82,19 @@ TEST_F(AppointmentTimes, ZonedWallClockTimes)
         Instant expected;
     } cases[] = {
         {"in the stop's zone", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::fixed, u"Europe/London"_s), utc("2026-07-03T13:00:00Z")},
-        {"no zone: the device's clock", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::fixed, std::nullopt), utc("2026-07-03T11:00:00Z")},
-        {"an unknown zone: the device's clock", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::slot, u"Nowhere/Else"_s),
+        {"no zone: Sofia's clock", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::fixed, std::nullopt), utc("2026-07-03T11:00:00Z")},
+        {"no zone in winter: Sofia's clock", rowAt(wall(2027, 1, 5, 0, 30), ActivityTimeType::fixed, std::nullopt),
+            utc("2027-01-04T22:30:00Z")},
+        {"no zone, a UTC time: that instant", [&] {
+             ActivityFormRow row = rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::fixed, std::nullopt);
+             row.dateTime = utc("2026-07-03T14:00:00Z");
+             return row;
+         }(),
+            utc("2026-07-03T14:00:00Z")},
+        {"an unknown zone: Sofia's clock", rowAt(wall(2026, 7, 3, 14, 0), ActivityTimeType::slot, u"Nowhere/Else"_s),
             utc("2026-07-03T11:00:00Z")},
-        {"a skipped time: the device's clock", rowAt(wall(2027, 3, 28, 3, 30), ActivityTimeType::fixed, u"Europe/Sofia"_s),
-            Instant::fromDateTime(wall(2027, 3, 28, 3, 30)).toUtc()},
+        {"a skipped time: Sofia's winter offset", rowAt(wall(2027, 3, 28, 3, 30), ActivityTimeType::fixed, u"Europe/Sofia"_s),
+            utc("2027-03-28T01:30:00Z")},
         {"a timed appointment in the past stays", rowAt(wall(2026, 6, 1, 8, 0), ActivityTimeType::fixed, u"Europe/Sofia"_s),
             utc("2026-06-01T05:00:00Z")},
         {"a date only, next week: the start of that day", rowAt(wall(2026, 7, 8, 16, 45), ActivityTimeType::none, u"Europe/London"_s),
@@ -94,8 +102,13 @@ TEST_F(AppointmentTimes, ZonedWallClockTimes)
         {"a date only, yesterday: now", rowAt(wall(2026, 6, 30, 10, 0), ActivityTimeType::none, u"Europe/Sofia"_s), now},
         {"no appointment: now", ActivityFormRow{}, now},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(appointmentInstant(c.row, now), c.expected) << c.name;
+    // The same instants on a computer in any zone.
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const testing::LocalTimeZone machine(zone);
+        for (const auto& c : cases)
+            EXPECT_EQ(appointmentInstant(c.row, now), c.expected) << c.name;
+    }
 }
 
 } // namespace

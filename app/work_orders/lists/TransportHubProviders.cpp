@@ -5,6 +5,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "core/models/CompanyRecords.h"
 #include "core/util/DateRangePresets.h"
+#include "core/util/SofiaTime.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/fleet/FleetRows.h"
@@ -134,8 +135,10 @@ PeriodRead periodBounds(const DateTimeRange& range)
     const QDate last = dayOf(range.end);
     const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
         localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
-    read.createdBefore = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
-    read.changedSince = periodLookBackStart(months);
+    // The bounds meet the stored UTC instants: they are Bulgarian midnights, whatever this
+    // machine's zone.
+    read.createdBefore = sofiaDayStartUtc(QDate(last.year(), last.month(), 1).addMonths(1));
+    read.changedSince = sofiaToUtc(periodLookBackStart(months));
     // Only the rows that can start in the period leave the database: its first stop day may differ
     // from the local day of the first stop by the zones of the texts and of this machine, so two
     // days are spared on each side and the exact rule decides, on the decoding threads as each

@@ -23,6 +23,7 @@
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TransportPeriodRules.h"
 #include "work_orders/records/TripDerivedValues.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/tests/CompanyTrips.h"
@@ -97,28 +98,36 @@ protected:
             seed.value(u"select activities::text from public.trips where id = $1"_qs, nlohmann::json::array({model.id.toStdString()}))
                 .value_or(u"[]"_qs)
                 .toStdString());
-        for (const StoredOrder& order : kOrders) {
-            nlohmann::json activities = nlohmann::json::array();
-            for (size_t i = 0; i < order.stops.size(); ++i) {
-                nlohmann::json stop = stops.at(i == 0 ? 0 : 1);
-                stop[stop.contains("stopId") ? "stopId" : "stop_id"] = "s" + std::to_string(i);
-                stop["dateTime"] = order.stops[i];
-                activities.push_back(stop);
-            }
-            const auto at = [](const char* text) {
-                return text ? nlohmann::json(sofia(text).toIsoUtc().toStdString()) : nlohmann::json(nullptr);
-            };
-            seed.exec(u"insert into public.trips (id, company_id, trip_number, customer_name, truck_plate_number, "
-                      "pricing_configuration, status, activities, total_distance, actual_distance, actual_distance_source, "
-                      "created_at, updated_at, estimated_completion) "
-                      "select gen_random_uuid(), company_id, $2, customer_name, truck_plate_number, pricing_configuration, $3, "
-                      "$4::jsonb, 250000, 260000, 'manual', $5::timestamptz, $6::timestamptz, $7::timestamptz "
-                      "from public.trips where id = $1"_qs,
-                nlohmann::json::array({model.id.toStdString(), order.number, order.status, activities.dump(), at(order.created),
-                    at(order.updated), at(order.due)}));
-        }
+        m_modelId = model.id;
+        m_modelStops = stops;
+        for (const StoredOrder& order : kOrders)
+            store(order);
         repository->invalidateAll();
         openAccount();
+    }
+
+    // A row beside the model with the order's times (wall-clock texts, stored as the machine's
+    // zone reads them) and stops.
+    void store(const StoredOrder& order)
+    {
+        nlohmann::json activities = nlohmann::json::array();
+        for (size_t i = 0; i < order.stops.size(); ++i) {
+            nlohmann::json stop = m_modelStops.at(i == 0 ? 0 : 1);
+            stop[stop.contains("stopId") ? "stopId" : "stop_id"] = "s" + std::to_string(i);
+            stop["dateTime"] = order.stops[i];
+            activities.push_back(stop);
+        }
+        const auto at = [](const char* text) {
+            return text ? nlohmann::json(sofia(text).toIsoUtc().toStdString()) : nlohmann::json(nullptr);
+        };
+        seed.exec(u"insert into public.trips (id, company_id, trip_number, customer_name, truck_plate_number, "
+                  "pricing_configuration, status, activities, total_distance, actual_distance, actual_distance_source, "
+                  "created_at, updated_at, estimated_completion) "
+                  "select gen_random_uuid(), company_id, $2, customer_name, truck_plate_number, pricing_configuration, $3, "
+                  "$4::jsonb, 250000, 260000, 'manual', $5::timestamptz, $6::timestamptz, $7::timestamptz "
+                  "from public.trips where id = $1"_qs,
+            nlohmann::json::array({m_modelId.toStdString(), order.number, order.status, activities.dump(), at(order.created),
+                at(order.updated), at(order.due)}));
     }
 
     // The period's work orders by the rules alone, over every row of the company read whole: the
@@ -146,6 +155,10 @@ protected:
         std::sort(kept.begin(), kept.end(), [](const Trip& a, const Trip& b) { return a.id < b.id; });
         return kept;
     }
+
+private:
+    QString m_modelId;
+    nlohmann::json m_modelStops;
 };
 
 // Which work orders a period holds, for periods of whole days, of parts of days and longer than
@@ -179,6 +192,27 @@ TEST_F(PeriodWorkOrdersTest, PeriodHoldsWhatTheRulesGiveOverTheWholeRows)
             EXPECT_EQ(read[i].pricingConfiguration, expected[i].pricingConfiguration);
             EXPECT_EQ(read[i].actualDistance, expected[i].actualDistance);
         }
+    }
+}
+
+// The period's window opens and closes at Bulgarian midnights on any computer: an order created
+// in the first hours of December in Bulgaria is not November's, one changed in the first hours of
+// the look-back's first day is.
+TEST_F(PeriodWorkOrdersTest, ThePeriodsWindowIsBoundedByBulgarianMidnightsOnAnyComputer)
+{
+    {
+        const LocalTimeZone office("Europe/Sofia");
+        store({"P-17", "2026-12-01T01:00:00", "2026-12-01T01:00:00", nullptr, {"2026-11-20T08:00:00"}});
+        store({"P-18", "2026-08-03T01:00:00", "2026-08-03T01:00:00", nullptr, {"2026-11-20T08:00:00"}});
+    }
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const LocalTimeZone machine(zone);
+        QStringList numbers = numbersOf(runTask(readPeriodWorkOrdersKept(*account, november, {})));
+        numbers.sort();
+        EXPECT_EQ(numbers, (QStringList{u"P-1"_qs, u"P-12"_qs, u"P-15"_qs, u"P-16"_qs, u"P-18"_qs, u"P-2"_qs, u"P-4"_qs,
+                               u"P-6"_qs, u"P-8"_qs}));
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/util/SofiaTime.h"
 #include "core/util/DateHelpers.h"
+#include "testing/LocalTimeZone.h"
 #include "testing/TestSupport.h"
 
 #include <QTimeZone>
@@ -156,4 +157,28 @@ TEST(SofiaTime, KnownTimeZonesAreExactDatabaseNames)
     EXPECT_FALSE(isKnownTimeZone(QStringLiteral("UTC+02:00"))); // a Qt offset id, not a zone
     EXPECT_FALSE(isKnownTimeZone(QStringLiteral("   ")));
     EXPECT_FALSE(isKnownTimeZone(std::nullopt));
+}
+
+// A picked day and a zone-less wall time become UTC on Sofia's clock, whatever the computer's zone.
+TEST(SofiaTime, DaysAndWallTimesBecomeUtcOnSofiasClockOnAnyComputer)
+{
+    const struct {
+        QDate day;
+        const char* dayStart;
+    } days[] = {
+        {QDate(2027, 1, 5), "2027-01-04T22:00:00Z"},
+        {QDate(2026, 7, 11), "2026-07-10T21:00:00Z"},
+        {QDate(2026, 3, 29), "2026-03-28T22:00:00Z"}, // the clocks go forward later that night
+        {QDate(2026, 10, 25), "2026-10-24T21:00:00Z"}, // and back
+    };
+    for (const char* zone : {"Europe/Sofia", "UTC", "America/New_York", "Asia/Tokyo"}) {
+        SCOPED_TRACE(zone);
+        const quorvane::testing::LocalTimeZone machine(zone);
+        for (const auto& c : days) {
+            EXPECT_EQ(sofiaDayStartUtc(c.day), utc(c.dayStart)) << c.day.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(sofiaCalendarDay(sofiaDayStartUtc(c.day)), c.day);
+        }
+        EXPECT_EQ(sofiaToUtc(wall("2026-07-11T00:30:00")), utc("2026-07-10T21:30:00Z"));
+        EXPECT_EQ(sofiaToUtc(utc("2026-07-10T21:30:00Z")), utc("2026-07-10T21:30:00Z"));
+    }
 }
