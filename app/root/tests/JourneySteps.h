@@ -374,4 +374,14 @@ QString saveTheInvoiceAndGoBack(RealApp& app, const QString& title);
 // Edit Invoice Details): ends once the editor shows, prepared.
 void openFromTheInvoiceList(RealApp& app, const QString& number);
 
+// The first work order of `driver` (a worker already), of today from Sofia to Plovdiv for the new
+// supplier `supplier` on the fleet's truck `truck`, begun from Transport, Work Orders (none yet)
+// and saved (its picture "work-order"), then completed from its detail's More (its picture
+// "work-order-completed"): its number, empty (and a failed check) when none was given.
+QString aCompletedWorkOrderOfToday(RealApp& app, const QString& supplier, const QString& truck, const QString& driver);
+
+// The worker `name`'s page from People, Workers; Edit there, each of `fields` (label, value) typed
+// into the form (its picture `shot`), then Save: ends on his page, told the worker is saved.
+void editTheWorker(RealApp& app, const QString& name, const QList<std::pair<QString, QString>>& fields, const QString& shot);
+
 } // namespace quorvane::testing
