@@ -381,6 +381,47 @@ void afterARestart(RealApp& app, const JourneyAccount& owner, const PayPeriod& p
     app.screenshot(QStringLiteral("payroll-restarted"));
 }
 
+// Settled from its detail: approved there, with the review that kilometres of a confirmed truck and
+// entered days ask for, then paid there.
+void thePeriodSettled(RealApp& app, const QString& total)
+{
+    app.clickItem(QStringLiteral("16 days"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Saved calculation evidence"), kSlow)) << shown(app).toStdString();
+    const QString label = quorvane::testing::shownStartingWith(app, QStringLiteral("Viewing ")).mid(8);
+    const QString km = quorvane::testing::shownStartingWith(app, QStringLiteral("KM: "));
+    ASSERT_FALSE(label.isEmpty() || km.isEmpty()) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Approve"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Saved calculation evidence"))) << "the detail stayed open: " << shown(app).toStdString();
+    expectShown(app, {QStringLiteral("Approve ") + label + u'?', QStringLiteral("Calculation evidence requires review before approval."),
+        QStringLiteral("RangeGPS odometer"), QStringLiteral("days: 16 · ") + km + QStringLiteral(" · Dropoffs: 1")});
+    app.fill(QStringLiteral("Review findings and reason for accepting these quantities"), QStringLiteral("Odometer and trip sheets agree"));
+    app.screenshot(QStringLiteral("payroll-review"));
+    clickButton(app, QStringLiteral("Approve"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(quorvane::testing::messageShows(QStringLiteral("Updated successfully"))) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Approved"), QStringLiteral("1"));
+
+    app.clickItem(QStringLiteral("16 days"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Status: Approved"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Odometer and trip sheets agree"))) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Mark as Paid"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Calculation evidence requires review before approval."))) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Mark as Paid"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Confirm Action"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Paid"), QStringLiteral("1"));
+    expectFigure(app, QStringLiteral("Total"), total);
+    app.clickItem(QStringLiteral("16 days"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Status: Paid"), kSlow)) << shown(app).toStdString();
+    EXPECT_EQ(app.find(QStringLiteral("Mark as Paid")), nullptr) << "a paid period offered for payment again";
+    // Its payslip, saved with it, offered beside the figures.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Open document"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("payroll-paid"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saved calculation evidence"))) << shown(app).toStdString();
+}
+
 // In Bulgarian at the least width: the payroll, a new calculation with the truck's confirmation,
 // and the driver's details with his rates.
 void inBulgarian(RealApp& app)
@@ -390,6 +431,7 @@ void inBulgarian(RealApp& app)
     app.click(QStringLiteral("Персонал"));
     app.click(QStringLiteral("Заплати"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("16 дни"), kSlow)) << shown(app).toStdString();
+    expectFigure(app, QStringLiteral("Платен"), QStringLiteral("1"));
     app.screenshot(QStringLiteral("payroll-bg"));
     expectBulgarianOnly(app);
 
@@ -401,6 +443,8 @@ void inBulgarian(RealApp& app)
     app.click(dialogButton(app, "createPayrollCalculate"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Разбивка на приходите"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogButton(app, "createPayrollConfirmTruck") != nullptr; }, kSlow)) << shown(app).toStdString();
+    // The bonus went to the period created: it is paid once.
+    EXPECT_FALSE(app.shows(QStringLiteral("Бонуси"))) << shown(app).toStdString();
     app.screenshot(QStringLiteral("payroll-dialog-bg"));
     expectBulgarianOnly(app);
     app.click(dialogButton(app, "createPayrollConfirmTruck"));
@@ -439,6 +483,7 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     thePeriodCreated(app, period, kmLine);
     afterARestart(app, owner, period, desktop, kmLine);
+    thePeriodSettled(app, grouped(640 + kmLine + 35 + 25) + QStringLiteral(" EUR"));
     inBulgarian(app);
 }
 
