@@ -119,15 +119,8 @@ void aDriverWithACompletedWorkOrder(RealApp& app)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // His truck and his pay by the day and by the drop-off, from his page.
-    app.click(QStringLiteral("People"));
-    app.click(QStringLiteral("Workers"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
-    app.clickItem(QStringLiteral("Georgi Kolev"));
-    app.click(QStringLiteral("Assign truck"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
-    app.clickItem(QStringLiteral("CA 1234 AB"));
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::assignTheTruck(app, QStringLiteral("Georgi Kolev"), QStringLiteral("CA 1234 AB"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(app.waitForAnswers());
     app.click(QStringLiteral("Edit"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Per Day Rate")));

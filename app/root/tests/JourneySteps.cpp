@@ -1020,4 +1020,17 @@ void editTheWorker(RealApp& app, const QString& name, const QList<std::pair<QStr
     ASSERT_TRUE(app.waitFor(QStringLiteral("Worker saved successfully"), kSlow)) << shown(app).toStdString();
 }
 
+void assignTheTruck(RealApp& app, const QString& name, const QString& plate)
+{
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Workers"));
+    ASSERT_TRUE(app.waitFor(name, kSlow)) << shown(app).toStdString();
+    app.clickItem(name);
+    app.click(QStringLiteral("Assign truck"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
+    app.clickItem(plate);
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
+}
+
 } // namespace quorvane::testing

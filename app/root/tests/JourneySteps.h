@@ -384,4 +384,8 @@ QString aCompletedWorkOrderOfToday(RealApp& app, const QString& supplier, const 
 // into the form (its picture `shot`), then Save: ends on his page, told the worker is saved.
 void editTheWorker(RealApp& app, const QString& name, const QList<std::pair<QString, QString>>& fields, const QString& shot);
 
+// The worker `name`'s page from People, Workers; Assign truck there and the truck `plate` chosen
+// and saved: ends on his page once the dialog has gone.
+void assignTheTruck(RealApp& app, const QString& name, const QString& plate);
+
 } // namespace quorvane::testing

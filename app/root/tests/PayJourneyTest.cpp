@@ -356,6 +356,31 @@ void thePeriodCreated(RealApp& app, const PayPeriod& period, double kmLine)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saved calculation evidence"))) << shown(app).toStdString();
 }
 
+// His truck from now on, from his page; its GPS vehicle is found through the company's stored
+// login, and its provider cannot count the days it moved.
+void theTruckAssigned(RealApp& app)
+{
+    quorvane::testing::assignTheTruck(app, QStringLiteral("Georgi Kolev"), QStringLiteral("CA 1234 AB"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Change truck"), kSlow)) << shown(app).toStdString();
+    expectShown(app, {QStringLiteral("CA 1234 AB"), QStringLiteral("Iveco Daily 2021")});
+    app.screenshot(QStringLiteral("truck-assigned"));
+
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Payroll"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("16 days"), kSlow)) << shown(app).toStdString();
+    clickButton(app, QStringLiteral("Create Payroll Period"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Select a worker and calculate earnings before saving payroll."), kSlow)) << shown(app).toStdString();
+    app.click(app.field(QStringLiteral("Select Worker")));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    ASSERT_TRUE(waitEnabled(app, "createPayrollMovementDays"));
+    app.click(dialogButton(app, "createPayrollMovementDays"));
+    ASSERT_TRUE(quorvane::testing::messageShows(QStringLiteral("GPS service does not support work days"))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("movement-days"));
+    app.click(dialogButton(app, "createPayrollCancel"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Select Worker"))) << shown(app).toStdString();
+}
+
 // The program started again: the period and its payslip are kept.
 void afterARestart(RealApp& app, const JourneyAccount& owner, const PayPeriod& period, const quorvane::testing::UrlCapture& desktop,
     double kmLine)
@@ -439,6 +464,11 @@ void inBulgarian(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Избери служител и изчисли възнаграждението преди запис."), kSlow)) << shown(app).toStdString();
     app.click(app.field(QStringLiteral("Изберете служител")));
     app.clickItem(QStringLiteral("Georgi Kolev"));
+    // His truck's GPS login was kept for the run before only (this desktop has no secret service):
+    // the program asks for it again.
+    ASSERT_TRUE(waitEnabled(app, "createPayrollMovementDays"));
+    app.click(dialogButton(app, "createPayrollMovementDays"));
+    quorvane::testing::expectMessage(app, QStringLiteral("Няма налични GPS превозни средства. Моля, влезте в GPS."));
     ASSERT_TRUE(waitEnabled(app, "createPayrollCalculate"));
     app.click(dialogButton(app, "createPayrollCalculate"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Разбивка на приходите"), kSlow)) << shown(app).toStdString();
@@ -482,6 +512,8 @@ void walk(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     theTruckConfirmedAndTheDaysEntered(app, period, desktop, kmLine);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     thePeriodCreated(app, period, kmLine);
+    theTruckAssigned(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     afterARestart(app, owner, period, desktop, kmLine);
     thePeriodSettled(app, grouped(640 + kmLine + 35 + 25) + QStringLiteral(" EUR"));
     inBulgarian(app);
