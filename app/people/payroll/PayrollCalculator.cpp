@@ -51,6 +51,13 @@ Instant sofiaMidnightUtc(const QDate& day)
     return sofiaWallTimeToUtc(Instant::fromLocalMicros(QDateTime(day, QTime(0, 0), Qt::UTC).toMSecsSinceEpoch() * 1000));
 }
 
+Json reasonOnly(std::string reason)
+{
+    Json segment = Json::object();
+    segment["reason"] = std::move(reason);
+    return segment;
+}
+
 // The registry's signed-in client of the stored login `loginId` (the id a link names): the client of
 // the one enabled account that stands for it (`loginIds`: registry account id -> login id); none
 // unless exactly one does.
@@ -62,13 +69,6 @@ GpsProviderClient* clientForLogin(const GpsAccountRegistry& registry, const QHas
             accounts.append(it.key());
     }
     return accounts.size() == 1 ? registry.clientForAccount(accounts.first()) : nullptr;
-}
-
-Json reasonOnly(std::string reason)
-{
-    Json segment = Json::object();
-    segment["reason"] = std::move(reason);
-    return segment;
 }
 
 std::string iso(const Instant& instant)
