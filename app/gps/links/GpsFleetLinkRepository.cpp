@@ -1,5 +1,7 @@
 #include "gps/links/GpsFleetLinkRepository.h"
 
+#include "gps/links/FleetGpsLinkResolver.h"
+
 #include "core/encryption/AccountScope.h"
 #include "gps/providers/eurowag/EurowagErrors.h"
 
@@ -87,6 +89,13 @@ QCoro::Task<QList<GpsTruckProviderLink>> BackendGpsFleetLinkRepository::fetchTru
             links.append(truckProviderLinkOf(records::fromJson<GpsTruckProviderLinkRow>(row)));
     }
     co_return links;
+}
+
+QCoro::Task<QHash<QString, QString>> BackendGpsFleetLinkRepository::storedLoginIdsOf(QList<GpsAccount> enabledAccounts)
+{
+    auto reading = fetchGeofenceAccounts();
+    const QList<GeofenceAccount> logins = co_await std::move(reading);
+    co_return mapGpsAccountsToBackendAccounts(logins, enabledAccounts);
 }
 
 QCoro::Task<QList<GeofenceAccount>> BackendGpsFleetLinkRepository::fetchGeofenceAccounts()

@@ -24,6 +24,8 @@ public:
     explicit BackendGpsFleetLinkRepository(BackendClient& client) : m_client(client) {}
 
     QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override;
+    // The stored logins read, and the accounts mapped onto them (mapGpsAccountsToBackendAccounts).
+    QCoro::Task<QHash<QString, QString>> storedLoginIdsOf(QList<GpsAccount> enabledAccounts) override;
     // Only the links of `truckId` when given; newest first, with their truck and login joined.
     QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinksOf(std::optional<QString> truckId);
     // Newest first.

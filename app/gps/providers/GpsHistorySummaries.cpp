@@ -36,7 +36,9 @@ std::optional<double> odometerPlausibleDistance(QList<std::pair<Instant, std::op
     }
     if (samples.last().first.toUtc().microsSinceEpoch() <= samples.first().first.toUtc().microsSinceEpoch())
         return std::nullopt;
-    return *samples.last().second - *samples.first().second;
+    // To the metre: the odometers count metres, and the difference of two readings in kilometres
+    // would otherwise carry the rest of their binary fractions (25690.979999999998 km).
+    return std::round((*samples.last().second - *samples.first().second) * 1000.0) / 1000.0;
 }
 
 std::optional<GpsOdometerSummary> odometerSummaryOf(const QList<GpsHistoryPoint>& points)

@@ -13,7 +13,7 @@
 
 namespace quorvane {
 
-// The last minus the first odometer reading, when there is more than one sample, the readings are
+// The last minus the first odometer reading (to the metre), when there is more than one sample, the readings are
 // finite, not negative and never fall, no reading changes without time passing, the implied speed
 // stays at most 200 km/h and the last time is after the first.
 std::optional<double> odometerPlausibleDistance(QList<std::pair<Instant, std::optional<double>>> samples);

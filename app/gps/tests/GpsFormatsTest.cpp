@@ -270,6 +270,9 @@ TEST(GpsHistorySummaries, OdometerDistanceOnlyWhenPlausible)
     } cases[] = {
         {"steady", {{t0, 100.0}, {t0.addSecs(3600), 180.0}, {t0.addSecs(7200), 250.0}}, 150.0},
         {"unsorted", {{t0.addSecs(3600), 180.0}, {t0, 100.0}}, 80.0},
+        // Readings of whole metres: their difference is whole metres too, not 0.19999999999999998.
+        {"to the metre", {{t0, 0.1}, {t0.addSecs(60), 0.3}}, 0.2},
+        {"metres over a month", {{t0, 423049.6}, {t0.addSecs(1835001), 448739.614}}, 25690.014},
         {"gap skipped", {{t0, 100.0}, {t0.addSecs(1800), std::nullopt}, {t0.addSecs(3600), 150.0}}, 50.0},
         {"one sample", {{t0, 100.0}}, std::nullopt},
         {"falls", {{t0, 100.0}, {t0.addSecs(3600), 90.0}}, std::nullopt},

@@ -268,6 +268,14 @@ QCoro::Task<void> GpsLoadingVisitService::fetchProviderTrack(TripWithTrack& cand
     }
 }
 
+QCoro::Task<QHash<QString, QString>> GpsFleetLinkRepository::storedLoginIdsOf(QList<GpsAccount> enabledAccounts)
+{
+    QHash<QString, QString> same;
+    for (const GpsAccount& account : enabledAccounts)
+        same.insert(account.id, account.id);
+    co_return same;
+}
+
 QCoro::Task<QList<GpsTruckProviderLink>> NoGpsFleetLinks::fetchTruckProviderLinks()
 {
     co_return QList<GpsTruckProviderLink>();

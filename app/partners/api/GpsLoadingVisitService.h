@@ -33,6 +33,10 @@ public:
     virtual ~GpsFleetLinkRepository() = default;
     // All links of the company, newest first.
     virtual QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() = 0;
+    // Registry account id -> id of the company's stored login it stands for (the id a link names),
+    // for each of `enabledAccounts` that stands for one. Links that name the registry's own ids
+    // (no stored logins apart) map each account onto itself.
+    virtual QCoro::Task<QHash<QString, QString>> storedLoginIdsOf(QList<GpsAccount> enabledAccounts);
 };
 
 // A driven route kept with a work order's snapshot, and the window it was read for.

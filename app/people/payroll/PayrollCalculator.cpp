@@ -52,6 +52,19 @@ Json reasonOnly(std::string reason)
     return segment;
 }
 
+// The registry's signed-in client of the stored login `loginId` (the id a link names): the client of
+// the one enabled account that stands for it (`loginIds`: registry account id -> login id); none
+// unless exactly one does.
+GpsProviderClient* clientForLogin(const GpsAccountRegistry& registry, const QHash<QString, QString>& loginIds, const QString& loginId)
+{
+    QStringList accounts;
+    for (auto it = loginIds.cbegin(); it != loginIds.cend(); ++it) {
+        if (it.value() == loginId)
+            accounts.append(it.key());
+    }
+    return accounts.size() == 1 ? registry.clientForAccount(accounts.first()) : nullptr;
+}
+
 std::string iso(const Instant& instant)
 {
     return instant.toUtc().toIsoUtc().toStdString();
@@ -272,7 +285,15 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
     }
 
     throwIfEnded(alive);
+    // The links name the company's stored logins; the registry's accounts are mapped onto them.
+    if (m_registry.enabledAccounts().isEmpty()) {
+        co_await m_registry.signInRememberedAccounts();
+        throwIfEnded(alive);
+    }
     const QList<GpsTruckProviderLink> links = co_await m_links.fetchTruckProviderLinks();
+    throwIfEnded(alive);
+    auto mapping = m_links.storedLoginIdsOf(m_registry.enabledAccounts());
+    const QHash<QString, QString> loginIds = co_await std::move(mapping);
     throwIfEnded(alive);
     Instant cursor = startUtc;
     bool complete = true;
@@ -309,7 +330,7 @@ QCoro::Task<GpsDistanceEvidence> PayrollCalculator::resolveTruckDistance(QDate p
             continue;
         }
         const GpsTruckProviderLink link = truckLinks.first();
-        GpsProviderClient* provider = m_registry.clientForAccount(link.accountId);
+        GpsProviderClient* provider = clientForLogin(m_registry, loginIds, link.accountId);
         if (!provider) {
             fail("gps_account_not_connected");
             continue;
@@ -385,11 +406,17 @@ QCoro::Task<VehicleMovementDays> PayrollCalculator::countVehicleMovementDays(QSt
         co_return VehicleMovementDays{std::nullopt,
             {"No GPS vehicle matches truck plate: ", "Няма GPS превозно средство, съответстващо на рег. номер: "}, plateText};
     const GpsTruckProviderLink link = truckLinks.first();
-    if (!m_registry.hasClientForAccount(link.accountId)) {
+    auto mapping = m_links.storedLoginIdsOf(m_registry.enabledAccounts());
+    QHash<QString, QString> loginIds = co_await std::move(mapping);
+    throwIfEnded(alive);
+    if (!clientForLogin(m_registry, loginIds, link.accountId)) {
         co_await m_registry.signInRememberedAccounts();
         throwIfEnded(alive);
+        auto again = m_links.storedLoginIdsOf(m_registry.enabledAccounts());
+        loginIds = co_await std::move(again);
+        throwIfEnded(alive);
     }
-    GpsProviderClient* client = m_registry.clientForAccount(link.accountId);
+    GpsProviderClient* client = clientForLogin(m_registry, loginIds, link.accountId);
     if (!client)
         co_return VehicleMovementDays{std::nullopt,
             {"No GPS vehicles available. Please log in to GPS.", "Няма налични GPS превозни средства. Моля, влезте в GPS."}, {}};

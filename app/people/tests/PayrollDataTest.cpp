@@ -658,7 +658,16 @@ TEST_F(PayrollDataTest, TheListReadsAllPagesInOrder)
 class GivenGpsLinks final : public GpsFleetLinkRepository {
 public:
     QCoro::Task<QList<GpsTruckProviderLink>> fetchTruckProviderLinks() override { co_return links; }
+    // The stored logins the registry's accounts stand for, when given; else each its own.
+    QCoro::Task<QHash<QString, QString>> storedLoginIdsOf(QList<GpsAccount> enabledAccounts) override
+    {
+        if (storedLogins)
+            co_return *storedLogins;
+        auto same = GpsFleetLinkRepository::storedLoginIdsOf(std::move(enabledAccounts));
+        co_return co_await std::move(same);
+    }
     QList<GpsTruckProviderLink> links;
+    std::optional<QHash<QString, QString>> storedLogins;
 };
 
 TripActivity unloadingStop(const char* planned)
@@ -1044,6 +1053,14 @@ public:
     explicit OneSignedInAccount(GpsProviderClient& client, QString id = u"acc-r"_qs) : m_client(client), m_id(std::move(id)) {}
     bool hasClientForAccount(const QString& id) const override { return id == m_id; }
     GpsProviderClient* clientForAccount(const QString& id) const override { return hasClientForAccount(id) ? &m_client : nullptr; }
+    QList<GpsAccount> enabledAccounts() const override
+    {
+        GpsAccount account;
+        account.id = m_id;
+        account.provider = m_client.provider();
+        account.isEnabled = true;
+        return {account};
+    }
     QCoro::Task<void> signInRememberedAccounts() override { co_return; }
     QCoro::Task<QList<GpsHistoryPoint>> history(QString, QString, Instant, Instant) override { co_return {}; }
 
@@ -1095,6 +1112,32 @@ TEST_F(PayrollCalculatorTest, GpsOdometersComeFromTheProvidersReadings)
     const PayrollCalculation late = run(*Instant::parseIso(u"2025-03-05T00:00:00Z"));
     EXPECT_EQ(late.snapshot["distance_segments"][0]["reason"], "gps_link_not_historically_verified");
     EXPECT_EQ(late.snapshot["coverage_status"], "missing");
+
+    // A link names the company's stored login, which the registry's account (of its own id) stands
+    // for: the odometer is read through that account; a login no account stands for is not connected.
+    const struct {
+        const char* why;
+        QHash<QString, QString> storedLogins;
+        bool read;
+    } logins[] = {
+        {"the account stands for the login", {{u"acc-r"_qs, u"login-r"_qs}}, true},
+        {"no account stands for it", {}, false},
+    };
+    for (const auto& c : logins) {
+        links.storedLogins = c.storedLogins;
+        links.links = {GpsTruckProviderLink{truck, u"login-r"_qs, u"1001"_qs, true, *Instant::parseIso(u"2025-01-10T00:00:00Z"), std::nullopt}};
+        const PayrollCalculation stored
+            = runTask(gps.calculate({worker(), PayrollKilometerSource::gpsOdometer, QDate(2025, 3, 1), QDate(2025, 3, 2), {}, {}}));
+        const Json first = stored.snapshot["distance_segments"][0];
+        EXPECT_EQ(stored.hasDistanceEvidence, c.read) << c.why << ": " << first.dump();
+        if (c.read) {
+            EXPECT_EQ(first["provider_account_id"], "login-r") << c.why;
+            EXPECT_EQ(stored.totalDistance, linked.totalDistance) << c.why;
+        } else {
+            EXPECT_EQ(first["reason"], "gps_account_not_connected") << c.why;
+        }
+    }
+    links.storedLogins.reset();
 }
 
 // Movement days: the distinct Sofia days with a moving AdvanceGPS sample of the truck's one
@@ -1134,6 +1177,9 @@ TEST_F(PayrollCalculatorTest, VehicleMovementDaysCountTheDaysTheTruckMoved)
         {"no link", &withAdvance, truck, {}, u"No GPS vehicle matches truck plate: CA1111AA"_qs},
         {"two links", &withAdvance, truck, {link, link}, u"No GPS vehicle matches truck plate: CA1111AA"_qs},
         {"signed out", &signedOut, truck, {link}, u"No GPS vehicles available. Please log in to GPS."_qs},
+        {"a stored login no account stands for", &withAdvance, truck,
+            {GpsTruckProviderLink{truck, u"login-other"_qs, u"V-1"_qs, true, std::nullopt, std::nullopt}},
+            u"No GPS vehicles available. Please log in to GPS."_qs},
         {"not AdvanceGPS", &withRange, truck, {link}, u"GPS service does not support work days"_qs},
     };
     for (const auto& c : refusals) {

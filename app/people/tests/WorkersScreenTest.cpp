@@ -49,6 +49,8 @@
 #include "domain/workers/WorkersRepository.h"
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -491,6 +493,17 @@ TEST_F(WorkersScreenTest, DocumentsUploadedGroupedAndDeleted)
     upload = eventuallyShown<WorkerDocumentUploadDialog>();
     ASSERT_NE(upload, nullptr);
     upload->setType(WorkerDocumentType::custom);
+    // The name's hint is not cut: the field holds it with room for its padding.
+    QLineEdit* customName = child<QLineEdit>(upload, "documentCustomName");
+    ASSERT_TRUE(eventually([&] { return customName->isVisible(); }, 5000));
+    {
+        QStyleOptionFrame option;
+        option.initFrom(customName);
+        option.lineWidth = customName->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, customName);
+        const int room = customName->style()->subElementRect(QStyle::SE_LineEditContents, &option, customName).width() - 4;
+        const QString hint = u"e.g., Insurance Certificate"_qs;
+        EXPECT_EQ(customName->fontMetrics().elidedText(hint, Qt::ElideRight, room), hint) << room;
+    }
     upload->choose();
     EXPECT_TRUE(upload->isVisible());
     EXPECT_EQ(message(), u"Please enter a custom document name"_qs);

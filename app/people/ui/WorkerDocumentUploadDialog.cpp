@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,6 +41,20 @@ namespace {
 using workerDocumentsSectionParts::dayText;
 
 const QDate kLastExpiryDay(2050, 1, 1);
+// The width at which `edit` shows `text` whole: the text, the frame and padding its style puts
+// around its contents, its text margins and the two pixels a line edit keeps on either side.
+int widthShowing(QLineEdit* edit, const QString& text)
+{
+    edit->ensurePolished();
+    constexpr int wide = 1000;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.rect = QRect(0, 0, wide, edit->sizeHint().height());
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+    const QMargins margins = edit->textMargins();
+    return edit->fontMetrics().horizontalAdvance(text) + (wide - contents.width()) + margins.left() + margins.right() + 2 * 2 + 1;
+}
 
 } // namespace
 
@@ -117,6 +133,9 @@ void WorkerDocumentUploadDialog::setExpiryDate(std::optional<QDate> date)
 void WorkerDocumentUploadDialog::refresh()
 {
     m_customBox->setVisible(m_request.type == WorkerDocumentType::custom);
+    // The name's hint shows whole: the dialog widens to the field that holds it.
+    if (m_customBox->isVisibleTo(this))
+        m_customName->setMinimumWidth(widthShowing(m_customName, m_customName->placeholderText()));
     m_expiry->setText(m_request.expiryDate ? dayText(*m_request.expiryDate, AppStrings::of(this).language()) : AppStrings::of(this)(commonTexts::noExpiryDateSet));
     m_clear->setVisible(m_request.expiryDate.has_value());
 }

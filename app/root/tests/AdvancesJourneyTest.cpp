@@ -119,15 +119,8 @@ void aDriverWithACompletedWorkOrder(RealApp& app)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // His truck and his pay by the day and by the drop-off, from his page.
-    app.click(QStringLiteral("People"));
-    app.click(QStringLiteral("Workers"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
-    app.clickItem(QStringLiteral("Georgi Kolev"));
-    app.click(QStringLiteral("Assign truck"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
-    app.clickItem(QStringLiteral("CA 1234 AB"));
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::assignTheTruck(app, QStringLiteral("Georgi Kolev"), QStringLiteral("CA 1234 AB"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     ASSERT_TRUE(app.waitForAnswers());
     app.click(QStringLiteral("Edit"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Per Day Rate")));
@@ -139,33 +132,10 @@ void aDriverWithACompletedWorkOrder(RealApp& app)
     expectShown(app, {QStringLiteral("€35.00/dropoff"), QStringLiteral("CA 1234 AB")});
     app.screenshot(QStringLiteral("driver"));
 
-    // The work order he drives on it today, from Sofia to Plovdiv.
-    quorvane::testing::beginTheFirstWorkOrder(app);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow)) << shown(app).toStdString();
-    app.fill(QStringLiteral("Search or type new Supplier name"), QStringLiteral("Balkan Cargo OOD"));
-    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
-    app.clickItem(QStringLiteral("CA 1234 AB"));
-    app.fill(QStringLiteral("Driver name (optional)"), QStringLiteral("Georgi"));
-    app.clickItem(QStringLiteral("Georgi Kolev"));
-    quorvane::testing::stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")},
-        {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    app.screenshot(QStringLiteral("work-order"));
-    const QString number = quorvane::testing::createTheWorkOrder(app);
+    // The work order he drives on it today, from Sofia to Plovdiv, driven and done.
+    const QString number = quorvane::testing::aCompletedWorkOrderOfToday(app, QStringLiteral("Balkan Cargo OOD"),
+        QStringLiteral("CA 1234 AB"), QStringLiteral("Georgi Kolev"));
     ASSERT_FALSE(number.isEmpty()) << shown(app).toStdString();
-
-    // Driven and done: completed from its detail.
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    app.clickItem(number);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("More"));
-    app.clickItem(QStringLiteral("Mark as Completed"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Completed"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("2/2"))) << shown(app).toStdString();
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-    app.screenshot(QStringLiteral("work-order-completed"));
 }
 
 // A new advance for the driver: its amount over `months` salary months from the month of its

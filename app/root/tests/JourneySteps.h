@@ -387,4 +387,18 @@ void openTheWorkOrderFromTheList(RealApp& app, const QString& number);
 // as the PNG `name` in the run's folder: its path (empty, and a failed check, when not saved).
 QString photoOfAPaper(const RealApp& app, const QString& name, const QString& text);
 
+// The first work order of `driver` (a worker already), of today from Sofia to Plovdiv for the new
+// supplier `supplier` on the fleet's truck `truck`, begun from Transport, Work Orders (none yet)
+// and saved (its picture "work-order"), then completed from its detail's More (its picture
+// "work-order-completed"): its number, empty (and a failed check) when none was given.
+QString aCompletedWorkOrderOfToday(RealApp& app, const QString& supplier, const QString& truck, const QString& driver);
+
+// The worker `name`'s page from People, Workers; Edit there, each of `fields` (label, value) typed
+// into the form (its picture `shot`), then Save: ends on his page, told the worker is saved.
+void editTheWorker(RealApp& app, const QString& name, const QList<std::pair<QString, QString>>& fields, const QString& shot);
+
+// The worker `name`'s page from People, Workers; Assign truck there and the truck `plate` chosen
+// and saved: ends on his page once the dialog has gone.
+void assignTheTruck(RealApp& app, const QString& name, const QString& plate);
+
 } // namespace quorvane::testing

@@ -84,18 +84,10 @@ void payTheDriver(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
 
     // His pay rates, from his details.
-    app.click(QStringLiteral("People"));
-    app.click(QStringLiteral("Workers"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
-    app.clickItem(QStringLiteral("Georgi Kolev"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Payment Rates"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Edit"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Per Day Rate")));
-    app.fill(QStringLiteral("Per Kilometer Rate"), QStringLiteral("0.25"));
-    app.fill(QStringLiteral("Per Day Rate"), QStringLiteral("60"));
-    app.screenshot(QStringLiteral("worker-rates"));
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Worker saved successfully"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::editTheWorker(app, QStringLiteral("Georgi Kolev"),
+        {{QStringLiteral("Per Kilometer Rate"), QStringLiteral("0.25")}, {QStringLiteral("Per Day Rate"), QStringLiteral("60")}},
+        QStringLiteral("worker-rates"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     expectFigure(app, QStringLiteral("Per Kilometer Rate"), QStringLiteral("€0.25/km"));
     expectFigure(app, QStringLiteral("Per Day Rate"), QStringLiteral("€60.00/day"));
     app.screenshot(QStringLiteral("worker-rates-saved"));

@@ -514,6 +514,9 @@ QWidget* fieldIn(QWidget* top, const QString& label)
                 return w;
             if (auto* e = qobject_cast<QLineEdit*>(w); e && plain(e->placeholderText()) == label)
                 return isOwnInput(e) ? e : e->parentWidget();
+            // A text of several lines that only its placeholder names.
+            if (auto* e = qobject_cast<QPlainTextEdit*>(w); e && plain(e->placeholderText()) == label)
+                return e;
         }
         for (QWidget* w : widgets) {
             auto* l = qobject_cast<QLabel*>(w);
