@@ -141,10 +141,12 @@ void theSignInRefusesWhatIsMissing(RealApp& app)
     app.fill(QStringLiteral("Password"), QString());
 }
 
-// A new user's company with its first customer and worker, made on the dashboard.
+// A new user's company (registered here unless they have registered before) with its first
+// customer and worker, made on the dashboard.
 void aCompanyWithItsFirstRecords(RealApp& app, Desk& desk)
 {
-    quorvane::testing::registerAccount(app, desk.account, desk.firstName, desk.lastName);
+    if (desk.account.email.isEmpty())
+        quorvane::testing::registerAccount(app, desk.account, desk.firstName, desk.lastName);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     quorvane::testing::createTheCompany(app, desk.account);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -157,6 +159,67 @@ void aCompanyWithItsFirstRecords(RealApp& app, Desk& desk)
         QStringLiteral("Total workers: 1"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.screenshot(QStringLiteral("first-records-") + desk.firstName.toLower());
+}
+
+// The second user's registration as it goes for someone in a hurry: the confirmation typed
+// differently (said at once, the button held back), a password too short (refused by the service
+// in its own words), then the right one; signing in before the address is confirmed asks for the
+// confirmation; the mail's link confirmed, the sign-in leads to the onboarding.
+void aRegistrationWithItsRefusals(RealApp& app, Desk& desk)
+{
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Create an account"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Register"), kSlow)) << shown(app).toStdString();
+    // There and back: the link under the form leads to the sign-in.
+    app.click(QStringLiteral("Already have an account? Login"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Forgot password?"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Create an account"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Register"), kSlow)) << shown(app).toStdString();
+
+    desk.account.email = quorvane::testing::uniqueEmail(QStringLiteral("startup"));
+    desk.account.password = QStringLiteral("Startup-Secret-9");
+    app.fill(QStringLiteral("First Name"), desk.firstName);
+    app.fill(QStringLiteral("Last Name"), desk.lastName);
+    app.fill(QStringLiteral("Email"), desk.account.email);
+    app.fill(QStringLiteral("Password"), desk.account.password);
+    app.fill(QStringLiteral("Confirm Password"), QStringLiteral("Startup-Secret-6"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Passwords do not match"))) << shown(app).toStdString();
+    auto* create = qobject_cast<QAbstractButton*>(app.find(QStringLiteral("Create Account")));
+    ASSERT_NE(create, nullptr) << shown(app).toStdString();
+    EXPECT_FALSE(create->isEnabled());
+    app.screenshot(QStringLiteral("register-passwords-differ"));
+
+    app.fill(QStringLiteral("Password"), QStringLiteral("abc"));
+    app.fill(QStringLiteral("Confirm Password"), QStringLiteral("abc"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Passwords do not match"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Create Account"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Choose a stronger password."), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("register-weak-password"));
+
+    app.fill(QStringLiteral("Password"), desk.account.password);
+    app.fill(QStringLiteral("Confirm Password"), desk.account.password);
+    app.click(QStringLiteral("Create Account"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Account created successfully!"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Please check your email for confirmation link"))) << shown(app).toStdString();
+    EXPECT_FALSE(app.shows(QStringLiteral("Choose a stronger password."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("registered-unconfirmed"));
+
+    // Signed in before the mail is read: the address wants its confirmation first.
+    app.click(QStringLiteral("Go to Login"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Forgot password?"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Email"), desk.account.email);
+    app.fill(QStringLiteral("Password"), desk.account.password);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Confirm your email"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Your email address needs confirmation before you can sign in."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("sign-in-unconfirmed"));
+
+    const QString confirmation = app.outboxLink(desk.account.email, QStringLiteral("signup"));
+    ASSERT_FALSE(confirmation.isEmpty());
+    app.followLink(confirmation);
+    app.click(QStringLiteral("Sign In"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("onboarding-after-confirming"));
 }
 
 // Minimised and brought back, as a person does who returns to the program, until the banner with
@@ -320,6 +383,8 @@ void twoCompaniesOnOneDesk(RealApp& app, Desk& first, Desk& second)
     quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::english());
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     EXPECT_FALSE(app.shows(first.customer)) << shown(app).toStdString();
+    aRegistrationWithItsRefusals(app, second);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
     aCompanyWithItsFirstRecords(app, second);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     nothingOf(app, second, first, QStringLiteral("second-company"));
@@ -372,9 +437,9 @@ void theSessionEndedElsewhere(RealApp& app, quorvane::testing::AccountSeed& seed
     app.screenshot(QStringLiteral("signed-in-again"));
 }
 
-// Signed out, the sign-in screen's language menu turns it Bulgarian; at the least width a wrong
-// password is refused in Bulgarian, the right one signs in, and the service, unavailable for a
-// while, is told of in Bulgarian until it is back.
+// Signed out, the sign-in screen's language menu turns it Bulgarian and its theme menu dark; at the
+// least width a wrong password is refused in Bulgarian, the right one signs in, and the service,
+// unavailable for a while, is told of in Bulgarian until it is back.
 void inBulgarianFromTheSignInScreen(RealApp& app, quorvane::testing::AccountSeed& seed, const Desk& desk)
 {
     quorvane::testing::messagesRead();
@@ -388,6 +453,14 @@ void inBulgarianFromTheSignInScreen(RealApp& app, quorvane::testing::AccountSeed
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == app.window().minimumWidth(); }, kSlow)) << app.window().width();
     ASSERT_EQ(app.window().width(), 1024);
     app.screenshot(QStringLiteral("sign-in-bg"));
+    quorvane::testing::expectBulgarianOnly(app);
+    // And dark, from the theme menu beside it: the sign-in screen turns dark, and so does what
+    // follows the sign-in.
+    EXPECT_FALSE(quorvane::testing::isDark(app));
+    app.clickMenuEntry(QStringLiteral("Тема"), QStringLiteral("Тъмна"));
+    ASSERT_TRUE(app.waitForThemeSettled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return quorvane::testing::isDark(app); }, kSlow));
+    app.screenshot(QStringLiteral("sign-in-dark-bg"));
     quorvane::testing::expectBulgarianOnly(app);
 
     app.click(QStringLiteral("Влез"));
@@ -406,6 +479,7 @@ void inBulgarianFromTheSignInScreen(RealApp& app, quorvane::testing::AccountSeed
     app.click(QStringLiteral("Опитай отново"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Бързи действия"), kSlow)) << shown(app).toStdString();
     ASSERT_TRUE(app.waitForAnswers());
+    EXPECT_TRUE(quorvane::testing::isDark(app));
     app.screenshot(QStringLiteral("dashboard-bg"));
     quorvane::testing::expectBulgarianOnly(app);
 
