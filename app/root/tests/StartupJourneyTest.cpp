@@ -400,6 +400,79 @@ void twoCompaniesOnOneDesk(RealApp& app, Desk& first, Desk& second)
     nothingOf(app, first, second, QStringLiteral("first-company-again"));
 }
 
+// The second user's forgotten password, in English: the request refuses a missing and a malformed
+// address, then tells the link sent and holds its resend back a while; the link (opened in the
+// browser, which hands it to the program) leads to the new password, which refuses one too short
+// and one confirmed differently; once it is set, the mail's link opened again is refused as used,
+// and the new password signs in.
+void aForgottenPasswordWithItsRefusals(RealApp& app, Desk& desk)
+{
+    quorvane::testing::signOut(app, quorvane::testing::SignUpTexts::english());
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.click(QStringLiteral("Forgot password?"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Reset your password"), kSlow)) << shown(app).toStdString();
+    app.click(QStringLiteral("Send reset link"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter your email address."))) << shown(app).toStdString();
+    app.fill(QStringLiteral("Email address"), QStringLiteral("boris@"));
+    app.click(QStringLiteral("Send reset link"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Enter a valid email address."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("reset-malformed-address"));
+    app.fill(QStringLiteral("Email address"), desk.account.email);
+    app.click(QStringLiteral("Send reset link"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Check your email"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("If an account exists for this email, we've sent a password reset link. Check your inbox and spam folder.")))
+        << shown(app).toStdString();
+    static const QRegularExpression resendIn(QStringLiteral("^Resend in (\\d+) seconds$"));
+    const QRegularExpressionMatch held = resendIn.match(shownStartingWith(app, QStringLiteral("Resend in ")));
+    ASSERT_TRUE(held.hasMatch()) << shown(app).toStdString();
+    EXPECT_GE(held.captured(1).toInt(), 25);
+    EXPECT_LE(held.captured(1).toInt(), 30);
+    auto* resend = qobject_cast<QAbstractButton*>(app.find(held.captured(0)));
+    ASSERT_NE(resend, nullptr);
+    EXPECT_FALSE(resend->isEnabled());
+    app.screenshot(QStringLiteral("reset-link-sent"));
+
+    const QString mail = app.outboxLink(desk.account.email, QStringLiteral("recovery"));
+    ASSERT_FALSE(mail.isEmpty());
+    const QByteArray opened = app.followLink(mail);
+    ASSERT_TRUE(app.handOverLink(QString::fromUtf8(opened))) << opened.toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create a new password"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("New password"), QStringLiteral("abc"));
+    app.fill(QStringLiteral("Confirm new password"), QStringLiteral("abc"));
+    app.click(QStringLiteral("Update password"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Password must be at least 6 characters."))) << shown(app).toStdString();
+    app.fill(QStringLiteral("New password"), QStringLiteral("Startup-Renewed-4"));
+    app.fill(QStringLiteral("Confirm new password"), QStringLiteral("Startup-Renewed-5"));
+    app.click(QStringLiteral("Update password"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Passwords do not match."))) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("new-password-refused"));
+    desk.account.password = QStringLiteral("Startup-Renewed-4");
+    app.fill(QStringLiteral("Confirm new password"), desk.account.password);
+    app.click(QStringLiteral("Update password"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Password updated"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Your password has been updated. You can now sign in with your new password.")))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("password-updated"));
+    app.click(QStringLiteral("Continue"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Forgot password?"), kSlow)) << shown(app).toStdString();
+
+    // The mail's link once more, from the browser: the service refuses it as used, and the program
+    // it hands the refusal to says so.
+    const QByteArray refused = app.followLink(mail);
+    ASSERT_NE(refused, opened);
+    ASSERT_TRUE(app.handOverLink(QString::fromUtf8(refused))) << refused.toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Invalid or expired link"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("This password reset link is invalid or has expired. Request a new link to continue.")))
+        << shown(app).toStdString();
+    app.screenshot(QStringLiteral("used-link-refused"));
+    app.click(QStringLiteral("Try again"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Forgot password?"), kSlow)) << shown(app).toStdString();
+    quorvane::testing::signIn(app, desk.account);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total customers: 1"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("signed-in-with-the-new-password"));
+}
+
 // The user's sessions ended elsewhere (every device signed out, as a password changed on another
 // computer does) while the program runs: at its next renewal of the sign-in the service refuses
 // it, and the program goes back to its sign-in screen with nothing of the company left on it; the
@@ -524,6 +597,8 @@ TEST(StartupJourney, OpenedWhileTheServiceStartsThenItsConnectionLostAndTwoCompa
         theConnectionGoesAndComesBack(app, seed, theServiceGone, english, first, [&](const QString& step) { app.screenshot(step); });
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         twoCompaniesOnOneDesk(app, first, second);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        aForgottenPasswordWithItsRefusals(app, second);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         theSessionEndedElsewhere(app, seed, first);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
