@@ -57,4 +57,17 @@ void closeTheInvoice(RealApp& app)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
 }
 
+void aCreditNoteByHand(RealApp& app)
+{
+    app.clickMenuEntry(QStringLiteral("Add"), QStringLiteral("Note"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of note do you want to create?"), kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("Reduce the amount owed by customer"))) << shown(app).toStdString();
+    app.click(QStringLiteral("Credit Note"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit note?"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("credit-note-how"));
+    app.click(QStringLiteral("Manual Entry"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Credit Note"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading, please wait..."), kSlow)) << shown(app).toStdString();
+}
+
 } // namespace quorvane::testing

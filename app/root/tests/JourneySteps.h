@@ -389,4 +389,8 @@ void payInFull(RealApp& app, const QString& amount, const QString& balance);
 // Cancel in the open invoice's editor once it is done with what it was doing: ends once it has gone.
 void closeTheInvoice(RealApp& app);
 
+// The invoice list's Add, Note, and in the note type chooser the credit note entered by hand:
+// ends in its editor.
+void aCreditNoteByHand(RealApp& app);
+
 } // namespace quorvane::testing

@@ -55,6 +55,8 @@ struct Month {
     // Balkan Cargo's invoice, paid; Trans Express's, left open.
     QString paidInvoice;
     QString openInvoice;
+    // The credit note against the open invoice.
+    QString creditNote;
 };
 
 // What was entered, each fact once, and the figures the reports must make of it.
@@ -71,14 +73,23 @@ struct Figures {
     QString billNet = QStringLiteral("EUR 300.00");
     QString billVat = QStringLiteral("EUR 60.00");
     QString billGross = QStringLiteral("EUR 360.00");
-    // Both invoices' gross, less the bill's; the sales' VAT less the bill's.
-    QString revenue = QStringLiteral("EUR 2,160.00");
-    QString outputVat = QStringLiteral("EUR 360.00");
-    QString netPosition = QStringLiteral("EUR 1,800.00");
-    QString vatBalance = QStringLiteral("EUR 300.00");
-    // Each customer's share of the customers' 2,160.00, cut to one decimal.
-    QString balkansShare = QStringLiteral("55.5%");
-    QString transShare = QStringLiteral("44.4%");
+    // The credit note against Trans Express's invoice: 100.00 and its 20 % VAT taken back.
+    QString noteNet = QStringLiteral("EUR -100.00");
+    QString noteVat = QStringLiteral("EUR -20.00");
+    QString noteGross = QStringLiteral("EUR -120.00");
+    // Trans Express's invoice less the note.
+    QString transNet = QStringLiteral("EUR 700.00");
+    QString transVat = QStringLiteral("EUR 140.00");
+    QString transGross = QStringLiteral("EUR 840.00");
+    // Both invoices' gross less the note's, less the bill's; the sales' VAT (less the note's) less
+    // the bill's.
+    QString revenue = QStringLiteral("EUR 2,040.00");
+    QString outputVat = QStringLiteral("EUR 340.00");
+    QString netPosition = QStringLiteral("EUR 1,680.00");
+    QString vatBalance = QStringLiteral("EUR 280.00");
+    // Each customer's share of the customers' 2,040.00, cut to one decimal.
+    QString balkansShare = QStringLiteral("58.8%");
+    QString transShare = QStringLiteral("41.1%");
     QString nothing = QStringLiteral("EUR 0.00");
     // The work orders' prices, both invoiced; the bill is the company's only expense.
     QString orders = QStringLiteral("EUR 1,800.00");
@@ -259,6 +270,32 @@ void expectTitleAndScope(const QString& pdf, const QString& title, const QString
         << title.toStdString() << " / " << scope.toStdString() << " not in " << pdf.toStdString() << ":\n" << text.toStdString();
 }
 
+// A credit note against the open invoice, from the invoice list: its transport line taken from the
+// invoice and lowered to 100.00, so that the note takes back 120.00 with its VAT.
+void creditPartOfTheOpenInvoice(RealApp& app, const Month& month)
+{
+    using quorvane::testing::shownStartingWith;
+    quorvane::testing::aCreditNoteByHand(app);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.fill(QStringLiteral("Original Invoice Number"), month.openInvoice);
+    app.click(QStringLiteral("Look up invoice"));
+    quorvane::testing::expectFieldText(app, QStringLiteral("Client Name"), kTrans);
+    app.click(QStringLiteral("Load from invoice"));
+    const QString line = QStringLiteral("Transport service: ") + month.transOrder;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownStartingWith(app, line).isEmpty(); }, kSlow)) << shown(app).toStdString();
+    app.clickNear(shownStartingWith(app, line), QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit line item"), kSlow)) << shown(app).toStdString();
+    app.fill(QStringLiteral("Unit Price"), QStringLiteral("100"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit line item"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("120.00 EUR"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("credit-note"));
+    app.click(QStringLiteral("Save"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Create Credit Note"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Credit Note"), kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("credit-note-saved"));
+}
+
 void theMonth(RealApp& app, Month& month)
 {
     using namespace quorvane::testing;
@@ -289,6 +326,8 @@ void theMonth(RealApp& app, Month& month)
         kFigures.billGross}, QStringLiteral("bill"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.screenshot(QStringLiteral("bill-saved"));
+    creditPartOfTheOpenInvoice(app, month);
+    month.creditNote = quorvane::testing::numberOfTheMonth(3);
 }
 
 const QString kRegister = QStringLiteral("Auditable invoice and note register with optional truck allocations and excluded-document disclosure.");
@@ -311,12 +350,15 @@ void theRegister(RealApp& app, const UrlCapture& desktop, const Month& month)
         QStringLiteral("Period: %1 - %2").arg(dotted(kFinanceStart), issued),
         QStringLiteral("INVOICE REVENUE INVOICE EXPENSES NET DOCUMENT POSITION VAT BALANCE ") + kFigures.revenue + u' ' + kFigures.billGross
             + u' ' + kFigures.netPosition + u' ' + kFigures.vatBalance,
-        QStringLiteral("Documents Revenue documents Expense documents Adjustments Reporting currency 3 2 1 0 EUR"),
-        QStringLiteral("Included documents 3 documents"),
+        QStringLiteral("Documents Revenue documents Expense documents Adjustments Reporting currency 4 3 1 1 EUR"),
+        QStringLiteral("Included documents 4 documents"),
         QStringLiteral("Date Document Type Party Direction Status Net VAT Gross Original document"),
         QStringLiteral("%1 %2 Invoice %3 Revenue Paid %4 %5 %6 -").arg(issued, month.paidInvoice, kBalkan, kFigures.paidNet, kFigures.paidVat, kFigures.paidGross),
         QStringLiteral("%1 %2 Invoice %3 Revenue Draft %4 %5 %6 -").arg(issued, month.openInvoice, kTrans, kFigures.openNet, kFigures.openVat, kFigures.openGross),
-        QStringLiteral("%1 %2 Invoice %3 Expense Received %4 %5 %6 -").arg(issued, kBill, kWorkshop, kFigures.billNet, kFigures.billVat, kFigures.billGross)});
+        QStringLiteral("%1 %2 Invoice %3 Expense Received %4 %5 %6 -").arg(issued, kBill, kWorkshop, kFigures.billNet, kFigures.billVat, kFigures.billGross),
+        // The note names the invoice it corrects.
+        QStringLiteral("%1 %2 Credit note %3 Revenue Sent %4 %5 %6 %7")
+            .arg(issued, month.creditNote, kTrans, kFigures.noteNet, kFigures.noteVat, kFigures.noteGross, month.openInvoice)});
     // Nothing was cancelled, excluded or proforma: the register has no second table.
     EXPECT_FALSE(quorvane::testing::pdfText(whole).contains(QStringLiteral("Excluded / cancelled / proforma documents")));
 
@@ -350,11 +392,14 @@ void theAgeing(RealApp& app, const UrlCapture& desktop, const Month& month)
     });
     ASSERT_FALSE(now.isEmpty());
     expectInPdf(now, {QStringLiteral("Receivables & Payables Aging"), QStringLiteral("Period: As of ") + dotted(today()),
-        // The paid invoice is no balance; the open one is a draft.
+        // The paid invoice is no balance; the open one is a draft, owing what the note left of it
+        // (the note counts through the invoice it corrects). The bill is due in 30 days.
         QStringLiteral("Receivables aging Bucket Documents Amount Not due 0 EUR 0.00 1-30 days 0 EUR 0.00 31-60 days 0 EUR 0.00 "
-                       "61-90 days 0 EUR 0.00 91+ days 0 EUR 0.00 Missing due date 0 EUR 0.00 Drafts 1 ") + kFigures.openGross,
+                       "61-90 days 0 EUR 0.00 91+ days 0 EUR 0.00 Missing due date 0 EUR 0.00 Drafts 1 ") + kFigures.transGross,
+        QStringLiteral("Payables aging Bucket Documents Amount Not due 1 ") + kFigures.billGross,
         QStringLiteral("Open document detail 2 documents"),
-        QStringLiteral("%1 %2 Receivable").arg(month.openInvoice, kTrans)});
+        QStringLiteral("%1 %2 Payable %3 Not due %4 %5 %6 Receivable %3 Drafts %7")
+            .arg(kBill, kWorkshop, dotted(today().addDays(30)), kFigures.billGross, month.openInvoice, kTrans, kFigures.transGross)});
     EXPECT_FALSE(quorvane::testing::pdfText(now).contains(month.paidInvoice + u' ' + kBalkan));
 
     // As of the 15th of the month before: nothing issued by then, every bucket empty.
@@ -378,12 +423,13 @@ void theVatAndTheTurnover(RealApp& app, const UrlCapture& desktop, const Month&)
     const QString vat = aReport(app, desktop, texts, true, kVat, QStringLiteral("vat"));
     ASSERT_FALSE(vat.isEmpty());
     expectNamed(vat, QStringLiteral("invoice_vat_summary"), kFinanceStart, today());
-    const QString row = kFigures.outputVat + u' ' + kFigures.billVat + u' ' + kFigures.vatBalance + QStringLiteral(" 3");
+    const QString row = kFigures.outputVat + u' ' + kFigures.billVat + u' ' + kFigures.vatBalance + QStringLiteral(" 4");
     expectInPdf(vat, {QStringLiteral("Invoice VAT Summary"),
         QStringLiteral("VAT by tax rate Group Output VAT Input VAT VAT position Documents 20.00% ") + row,
         QStringLiteral("VAT by month Group Output VAT Input VAT VAT position Documents ") + today().toString(QStringLiteral("yyyy-MM")) + u' ' + row,
-        // No note was issued.
-        QStringLiteral("Note adjustments No matching financial documents.")});
+        // The credit note lowers the output VAT of the sales.
+        QStringLiteral("Note adjustments Group Output VAT Input VAT VAT position Documents Credit note · Revenue %1 %2 %1 1")
+            .arg(kFigures.noteVat, kFigures.nothing)});
 
     const QString turnover = aReport(app, desktop, texts, true, kTurnover, QStringLiteral("turnover"));
     ASSERT_FALSE(turnover.isEmpty());
@@ -391,7 +437,8 @@ void theVatAndTheTurnover(RealApp& app, const UrlCapture& desktop, const Month&)
         QStringLiteral("Customer turnover Party Documents Net VAT Gross Share Open Overdue"),
         // The paid invoice is neither open nor overdue; the draft is open.
         QStringLiteral("%1 1 %2 %3 %4 %5 %6 %6").arg(kBalkan, kFigures.paidNet, kFigures.paidVat, kFigures.paidGross, kFigures.balkansShare, kFigures.nothing),
-        QStringLiteral("%1 1 %2 %3 %4 %5 %4 %6").arg(kTrans, kFigures.openNet, kFigures.openVat, kFigures.openGross, kFigures.transShare, kFigures.nothing),
+        // The draft invoice and the sent note are both open.
+        QStringLiteral("%1 2 %2 %3 %4 %5 %4 %6").arg(kTrans, kFigures.transNet, kFigures.transVat, kFigures.transGross, kFigures.transShare, kFigures.nothing),
         QStringLiteral("Vendor turnover Party Documents Net VAT Gross Share Open Overdue %1 1 %2 %3 %4 100.0% %4 %5")
             .arg(kWorkshop, kFigures.billNet, kFigures.billVat, kFigures.billGross, kFigures.nothing)});
     // Largest first.
@@ -610,11 +657,12 @@ void inBulgarian(RealApp& app, const UrlCapture& desktop, const Month& month)
         });
     ASSERT_FALSE(vat.isEmpty());
     expectBulgarianOnly(app);
-    const QString row = kFigures.outputVat + u' ' + kFigures.billVat + u' ' + kFigures.vatBalance + QStringLiteral(" 3");
+    const QString row = kFigures.outputVat + u' ' + kFigures.billVat + u' ' + kFigures.vatBalance + QStringLiteral(" 4");
     expectTitleAndScope(vat, QStringLiteral("Обобщение на ДДС по документи"), QStringLiteral("Всички документи"), QStringLiteral("ОБХВАТ"));
     expectInPdf(vat, {
         QStringLiteral("ДДС по данъчна ставка Група Начислен ДДС Данъчен кредит ДДС позиция Документи 20.00% ") + row,
-        QStringLiteral("Корекции от известия Няма съответстващи финансови документи.")});
+        QStringLiteral("Корекции от известия Група Начислен ДДС Данъчен кредит ДДС позиция Документи Кредитно известие · Приход %1 %2 %1 1")
+            .arg(kFigures.noteVat, kFigures.nothing)});
 
     // The ageing's options: the period is a day, as of which the balances stand.
     app.click(texts.finance);
