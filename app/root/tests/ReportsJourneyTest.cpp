@@ -98,8 +98,19 @@ struct Figures {
     // Sofia to Plovdiv as the routing plans it (132.67 km), rounded up; twice.
     QString plannedKm = QStringLiteral("133 km");
     QString bothPlannedKm = QStringLiteral("266 km");
-    // No GPS-backed distance: nothing covered, the whole planned distance short.
+    // No GPS-backed distance: nothing covered, the whole planned distance short (of one order, of
+    // both).
     QString variance = QStringLiteral("-132 km");
+    QString bothVariance = QStringLiteral("-265 km");
+    // An order's estimated cost: the toll the routing service answers for the route (0.20 EUR a km
+    // of its line, 26.54), and its fuel at 30 litres a 100 km and 1.50 a litre, no price being
+    // known (59.70 of the 132.67 km); what the orders make once it is taken off, each cut to the
+    // cent.
+    QString estimate = QStringLiteral("EUR 86.24");
+    QString bothEstimates = QStringLiteral("EUR 172.48");
+    QString balkansProjected = QStringLiteral("EUR 913.75");
+    QString transProjected = QStringLiteral("EUR 713.75");
+    QString projected = QStringLiteral("EUR 1,627.51");
     // The bill in the fleet's costs: without VAT, for no vehicle of the fleet.
     QString billInCosts = QStringLiteral("300.00 EUR");
     QString noCosts = QStringLiteral("0.00 EUR");
@@ -522,6 +533,46 @@ void theTransportReports(RealApp& app, const UrlCapture& desktop, const Month& m
     EXPECT_FALSE(quorvane::testing::pdfText(registered).contains(month.transOrder));
 }
 
+const QString kDriverActivity = QStringLiteral("Assigned, completed, active, and cancelled orders with planned and actual kilometres per driver.");
+const QString kProfitability = QStringLiteral("Per-order results and truck, customer, and route breakdowns with recorded and projected margins kept separate.");
+
+// The month's orders by driver (no order has one yet) and their profitability: no cost was
+// recorded against them, and their saved estimate is the route's toll.
+void theDriversAndTheProfit(RealApp& app, const UrlCapture& desktop)
+{
+    const ReportScreenTexts texts = ReportScreenTexts::english();
+    const QString drivers = aReport(app, desktop, texts, false, kDriverActivity, QStringLiteral("driver-activity"), [&] {
+        // The driver alone narrows this report.
+        EXPECT_TRUE(app.shows(QStringLiteral("All drivers"))) << shown(app).toStdString();
+        EXPECT_FALSE(app.shows(QStringLiteral("All trucks")) || app.shows(QStringLiteral("All customers"))) << shown(app).toStdString();
+    });
+    ASSERT_FALSE(drivers.isEmpty());
+    expectNamedForToday(drivers, QStringLiteral("driver_work_order_activity"));
+    expectTitleAndScope(drivers, QStringLiteral("Driver Work Order Activity"), QStringLiteral("All work orders"));
+    expectInPdf(drivers, {QStringLiteral("Activity by driver 1 row"),
+        QStringLiteral("Unassigned driver 2 2 0 0 %1 0 km 0.0% %2 %3").arg(kFigures.bothPlannedKm, kFigures.bothVariance, kFigures.plannedKm)});
+
+    const QString profit = aReport(app, desktop, texts, false, kProfitability, QStringLiteral("profitability"));
+    ASSERT_FALSE(profit.isEmpty());
+    expectNamedForToday(profit, QStringLiteral("work_order_profitability"));
+    expectTitleAndScope(profit, QStringLiteral("Work Order Profitability"), QStringLiteral("All work orders"));
+    // The orders' rows run over two lines of their cells: their figures are read in the groups'.
+    const QString group = QStringLiteral("%1 1 %2 %3 %4 %2 %5");
+    expectInPdf(profit, {QStringLiteral("WORK-ORDER REVENUE RECORDED COSTS RECORDED-COST PROFIT PROJECTED PROFIT %1 %2 %1 %3")
+                             .arg(kFigures.orders, kFigures.nothing, kFigures.projected),
+        QStringLiteral("Profitability by work order 2 rows"),
+        QStringLiteral("EUR 1,000.00 %1 / — %2 %3 %4 / 91.3%").arg(kFigures.plannedKm.chopped(3), kFigures.nothing, kFigures.estimate,
+            kFigures.balkansProjected),
+        // The orders of one day come in no fixed order.
+        QStringLiteral("By truck Group Orders Revenue Recorded costs Estimated costs Recorded profit Projected profit "),
+        group.arg(kSecondTruck, kFigures.openNet, kFigures.nothing, kFigures.estimate, kFigures.transProjected),
+        group.arg(kFirstTruck, kFigures.paidNet, kFigures.nothing, kFigures.estimate, kFigures.balkansProjected),
+        group.arg(kBalkan, kFigures.paidNet, kFigures.nothing, kFigures.estimate, kFigures.balkansProjected),
+        group.arg(kTrans, kFigures.openNet, kFigures.nothing, kFigures.estimate, kFigures.transProjected),
+        QStringLiteral("By route Group Orders Revenue Recorded costs Estimated costs Recorded profit Projected profit %1 2 %2 %3 %4 %2 %5")
+            .arg(kRoute, kFigures.orders, kFigures.nothing, kFigures.bothEstimates, kFigures.projected)});
+}
+
 // The fleet's dashboard: Transport, Fleet, its Overview (the current health first).
 void theFleetsOverview(RealApp& app)
 {
@@ -720,6 +771,7 @@ void walk(RealApp& app, const UrlCapture& desktop)
     theVatAndTheTurnover(app, desktop, month);
     theMonthBefore(app, desktop);
     theTransportReports(app, desktop, month);
+    theDriversAndTheProfit(app, desktop);
     theFleetsHealth(app);
     theFleetsCosts(app, desktop);
     theFirstTrucksFinance(app, desktop, month);
