@@ -18,11 +18,13 @@
 #include "partners/tests/UrlCapture.h"
 #include "root/MainWindow.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ const QString kWorkshop = QStringLiteral("Truck Service Sofia");
 const QString kFirstTruck = QStringLiteral("CA 1234 AB");
 const QString kSecondTruck = QStringLiteral("CB 5678 BK");
 const QString kBill = QStringLiteral("TS-2027-014");
+const QString kCancelledBill = QStringLiteral("TS-2027-015");
 // The orders' route, from their first stop's address to their last one's.
 const QString kRoute = QStringLiteral("1000 Sofia, Bulgaria -> 4000 Plovdiv, Bulgaria");
 
@@ -307,6 +310,33 @@ void creditPartOfTheOpenInvoice(RealApp& app, const Month& month)
     app.screenshot(QStringLiteral("credit-note-saved"));
 }
 
+// On the shown invoice list, the status of the row `number` changed to `status` from the menu its
+// status cell opens.
+void changeTheStatus(RealApp& app, const QString& number, const QString& status)
+{
+    QTableView* table = quorvane::testing::invoiceTable(app);
+    ASSERT_NE(table, nullptr) << shown(app).toStdString();
+    const QAbstractItemModel* model = table->model();
+    QModelIndex cell;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (int r = 0; r < model->rowCount() && !cell.isValid(); ++r)
+            for (int c = 0; c < model->columnCount(); ++c)
+                if (model->index(r, c).data().toString() == number)
+                    for (int s = 0; s < model->columnCount(); ++s)
+                        if (model->index(r, s).data().toString().endsWith(QStringLiteral(" ▾")))
+                            cell = model->index(r, s);
+        return cell.isValid();
+    }, kSlow)) << shown(app).toStdString();
+    // The status column starts at the list's right edge: its chip is clicked where it begins.
+    const QRect rect = table->visualRect(cell);
+    app.click(table->viewport(), QPoint(rect.left() + 12, rect.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(status) != nullptr; }, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("status-menu"));
+    app.click(status);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(cell.row(), cell.column()).data().toString() == status + QStringLiteral(" ▾"); }, kSlow))
+        << shown(app).toStdString();
+}
+
 void theMonth(RealApp& app, Month& month)
 {
     using namespace quorvane::testing;
@@ -337,6 +367,13 @@ void theMonth(RealApp& app, Month& month)
         kFigures.billGross}, QStringLiteral("bill"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.screenshot(QStringLiteral("bill-saved"));
+    // A second bill of the workshop's, entered twice by mistake and cancelled: it counts nowhere.
+    aSupplierBillByHand(app, {kCancelledBill, kWorkshop, QStringLiteral("Brake repair"), QStringLiteral("100"), QStringLiteral("20"),
+        QStringLiteral("EUR 120.00")}, QStringLiteral("second-bill"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    changeTheStatus(app, kCancelledBill, QStringLiteral("Cancelled"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.screenshot(QStringLiteral("second-bill-cancelled"));
     creditPartOfTheOpenInvoice(app, month);
     month.creditNote = quorvane::testing::numberOfTheMonth(3);
 }
@@ -370,8 +407,9 @@ void theRegister(RealApp& app, const UrlCapture& desktop, const Month& month)
         // The note names the invoice it corrects.
         QStringLiteral("%1 %2 Credit note %3 Revenue Sent %4 %5 %6 %7")
             .arg(issued, month.creditNote, kTrans, kFigures.noteNet, kFigures.noteVat, kFigures.noteGross, month.openInvoice)});
-    // Nothing was cancelled, excluded or proforma: the register has no second table.
-    EXPECT_FALSE(quorvane::testing::pdfText(whole).contains(QStringLiteral("Excluded / cancelled / proforma documents")));
+    // The cancelled bill is shown apart, for the audit only.
+    expectInPdf(whole, {QStringLiteral("Excluded / cancelled / proforma documents 1 document Shown for auditability only; these rows do not affect report totals."),
+        QStringLiteral("%1 %2 Invoice %3 Expense Cancelled EUR 100.00 EUR 20.00 EUR 120.00 -").arg(issued, kCancelledBill, kWorkshop)});
 
     // For the first truck: only Balkan Cargo's invoice, of its work order on that truck, counts.
     const QString truck = aReport(app, desktop, texts, true, kRegister, QStringLiteral("register-truck"), [&] {
@@ -391,7 +429,7 @@ void theRegister(RealApp& app, const UrlCapture& desktop, const Month& month)
         QStringLiteral("%1 %2 Invoice %3 Revenue Paid %4 %5 %6 %6 Line / work-order link")
             .arg(issued, month.paidInvoice, kBalkan, kFigures.paidNet, kFigures.paidVat, kFigures.paidGross)});
     const QString text = quorvane::testing::pdfText(truck);
-    EXPECT_FALSE(text.contains(month.openInvoice) || text.contains(kBill)) << text.toStdString();
+    EXPECT_FALSE(text.contains(month.openInvoice) || text.contains(kBill) || text.contains(kCancelledBill)) << text.toStdString();
 }
 
 // The balances as of today, then as of a day of the month before, when nothing was issued yet.
