@@ -753,6 +753,28 @@ void inBulgarian(RealApp& app, const UrlCapture& desktop, const Month& month)
         QStringLiteral("Корекции от известия Група Начислен ДДС Данъчен кредит ДДС позиция Документи Кредитно известие · Приход %1 %2 %1 1")
             .arg(kFigures.noteVat, kFigures.nothing)});
 
+    // The register in Bulgarian, of every document again (the finance keeps the first truck from
+    // the fleet's costs), the statuses in Bulgarian too. The message of the report before, the
+    // same, has gone first.
+    quorvane::testing::messagesRead();
+    const QString registerBg = aReport(app, desktop, texts, true,
+        QStringLiteral("Одитируем регистър на фактури и известия с незадължителни разпределения към камион и видими изключени документи."),
+        QStringLiteral("register-bg"), [&] {
+            app.click(kFirstTruck);
+            app.clickItem(QStringLiteral("Всички финансови документи"));
+            app.click(QStringLiteral("Български"));
+            expectBulgarianOnly(app);
+        });
+    ASSERT_FALSE(registerBg.isEmpty());
+    expectTitleAndScope(registerBg, QStringLiteral("Регистър на финансовите документи"), QStringLiteral("Всички документи"), QStringLiteral("ОБХВАТ"));
+    expectInPdf(registerBg, {QStringLiteral("Включени документи 4 документа"),
+        QStringLiteral("Дата Документ Тип Контрагент Посока Статус Нетно ДДС Общо Оригинален документ"),
+        QStringLiteral("%1 Фактура %2 Приход Платено %3 %4 %5 -").arg(month.paidInvoice, kBalkan, kFigures.paidNet, kFigures.paidVat, kFigures.paidGross),
+        QStringLiteral("%1 Кредитно известие %2 Приход Изпратено %3 %4 %5 %6")
+            .arg(month.creditNote, kTrans, kFigures.noteNet, kFigures.noteVat, kFigures.noteGross, month.openInvoice),
+        QStringLiteral("Изключени / анулирани / проформа документи 1 документа"),
+        QStringLiteral("%1 Фактура %2 Разход Анулирано").arg(kCancelledBill, kWorkshop)});
+
     // The ageing's options: the period is a day, as of which the balances stand.
     app.click(texts.finance);
     app.click(texts.reports);
