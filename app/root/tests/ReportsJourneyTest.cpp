@@ -116,6 +116,7 @@ struct Figures {
     QString projected = QStringLiteral("EUR 1,627.51");
     // The bill in the fleet's costs: without VAT, for no vehicle of the fleet.
     QString billInCosts = QStringLiteral("300.00 EUR");
+    QString tollInCosts = QStringLiteral("26.54 EUR");
     QString noCosts = QStringLiteral("0.00 EUR");
 };
 const Figures kFigures;
@@ -709,6 +710,11 @@ void theFirstTrucksFinance(RealApp& app, const UrlCapture& desktop, const Month&
     ASSERT_TRUE(app.waitUntilGone(kSecondTruck, kSlow)) << shown(app).toStdString();
     app.click(QStringLiteral("Cost categories and monthly history"));
     ASSERT_TRUE(app.waitForAnswers());
+    // Its one month: the toll its order saved (its fuel was not saved), nothing recorded.
+    const QString thisMonth = QLocale(QLocale::English).toString(today(), QStringLiteral("MMM yyyy"));
+    ASSERT_TRUE(app.waitFor(thisMonth, kSlow)) << shown(app).toStdString();
+    app.scrollIntoView(app.find(thisMonth));
+    EXPECT_EQ(quorvane::testing::shownAfterLabel(app, thisMonth, 1), QStringList{kFigures.tollInCosts}) << shown(app).toStdString();
     app.screenshot(QStringLiteral("costs-first-truck"));
 
     quorvane::testing::messagesRead();
