@@ -520,6 +520,18 @@ const QString kWorkOrderRegister = QStringLiteral("Detailed period register with
 void theTransportReports(RealApp& app, const UrlCapture& desktop, const Month& month)
 {
     const ReportScreenTexts texts = ReportScreenTexts::english();
+    // The picker left with Cancel: no options, no report.
+    const qsizetype opened = desktop.opened.size();
+    app.click(texts.transport);
+    app.click(texts.reports);
+    ASSERT_TRUE(app.waitFor(texts.transportPicker, kSlow)) << shown(app).toStdString();
+    app.screenshot(QStringLiteral("transport-reports"));
+    app.click(QStringLiteral("Cancel"));
+    ASSERT_TRUE(app.waitUntilGone(texts.transportPicker, kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitForAnswers());
+    EXPECT_FALSE(app.shows(texts.reportLanguage) || app.shows(QStringLiteral("Generating transport report..."))) << shown(app).toStdString();
+    EXPECT_EQ(desktop.opened.size(), opened);
+
     const QString overview = aReport(app, desktop, texts, false, kLedger, QStringLiteral("fleet-overview"), [&] {
         EXPECT_TRUE(app.shows(QStringLiteral("All trucks generates a compact company overview"))) << shown(app).toStdString();
     });
