@@ -59,58 +59,6 @@ struct Month {
     QString openInvoice;
 };
 
-// The work order `number`'s invoice, from its row's menu in the work-order list: saved under the
-// month's `n`th number; the editor goes back to the list.
-QString invoiceTheWorkOrder(RealApp& app, const QString& number, int n)
-{
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    EXPECT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    quorvane::testing::openRowMenu(app, number);
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    app.clickItem(QStringLiteral("Invoice"));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Linked work orders (1)"), kSlow)) << shown(app).toStdString();
-    app.waitForAnswers();
-    app.screenshot(QStringLiteral("invoice-of-") + number);
-    app.click(QStringLiteral("Save Invoice"));
-    const QString invoice = numberOfTheMonth(n);
-    expectMessage(app, QStringLiteral("Invoice %1 saved successfully\nLinked work orders marked as completed, with their stops: 1").arg(invoice));
-    EXPECT_TRUE(app.waitUntilGone(QStringLiteral("Create Debit Invoice"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    // Read, the message goes: it stood over the bottom of the list.
-    quorvane::testing::messagesRead();
-    return invoice;
-}
-
-// The open invoice paid in full through its payments panel: `amount` typed, what its header shows
-// left to pay before (`balance`).
-void payInFull(RealApp& app, const QString& amount, const QString& balance)
-{
-    // The panel opens from its header once the saved invoice's form is laid out again and has read
-    // what the invoice was paid so far.
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-    ASSERT_TRUE(app.waitFor(balance + QStringLiteral(" remaining"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Payments"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Record payment"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Record payment"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Save payment"), kSlow)) << shown(app).toStdString();
-    app.fill(QStringLiteral("Amount"), amount, QStringLiteral("Save payment"));
-    app.screenshot(QStringLiteral("invoice-payment"));
-    app.click(QStringLiteral("Save payment"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Paid"), kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("invoice-paid"));
-}
-
-// Cancel in the open invoice's editor once it is done with what it was doing: ends once it has gone.
-void closeTheInvoice(RealApp& app)
-{
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Cancel")) && app.find(QStringLiteral("Cancel"))->isEnabled(); }, kSlow));
-    app.click(QStringLiteral("Cancel"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-}
-
 // The workshop's bill, entered by hand from the invoicing as a supplier's invoice.
 void enterTheWorkshopsBill(RealApp& app)
 {
@@ -138,16 +86,16 @@ void theMonth(RealApp& app, Month& month)
         {month.balkanOnTheFirst, month.transOnTheSecond}, kSecondTruck);
     ASSERT_FALSE(::testing::Test::HasFailure());
     app.screenshot(QStringLiteral("work-orders-saved"));
-    month.paidInvoice = invoiceTheWorkOrder(app, month.balkanOnTheFirst, 1);
+    month.paidInvoice = quorvane::testing::invoiceFromTheWorkOrderList(app, month.balkanOnTheFirst, 1);
     ASSERT_FALSE(::testing::Test::HasFailure());
     // Paid in full through its editor, opened again from the invoicing.
     app.click(QStringLiteral("Finance"));
     app.click(QStringLiteral("Invoicing"));
     quorvane::testing::openFromTheInvoiceList(app, month.paidInvoice);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    payInFull(app, QStringLiteral("1200"), QStringLiteral("EUR 1,200.00"));
-    closeTheInvoice(app);
-    month.openInvoice = invoiceTheWorkOrder(app, month.transOnTheSecond, 2);
+    quorvane::testing::payInFull(app, QStringLiteral("1200"), QStringLiteral("EUR 1,200.00"));
+    quorvane::testing::closeTheInvoice(app);
+    month.openInvoice = quorvane::testing::invoiceFromTheWorkOrderList(app, month.transOnTheSecond, 2);
     ASSERT_FALSE(::testing::Test::HasFailure());
     enterTheWorkshopsBill(app);
 }
@@ -467,7 +415,7 @@ void theHomeDashboard(RealApp& app, const Month& month)
     quorvane::testing::expectFieldText(app, QStringLiteral("Invoice Number"), month.openInvoice);
     app.waitForAnswers(std::chrono::milliseconds(kSlow));
     app.screenshot(QStringLiteral("home-draft-opened"));
-    closeTheInvoice(app);
+    quorvane::testing::closeTheInvoice(app);
     app.click(QStringLiteral("Dashboard"));
     expectShownAfter(app, QStringLiteral("Your recent records on this device"), {draft});
     app.screenshot(QStringLiteral("home-recently-opened"));

@@ -402,3 +402,22 @@ void editTheWorker(RealApp& app, const QString& name, const QList<std::pair<QStr
 void assignTheTruck(RealApp& app, const QString& name, const QString& plate);
 
 } // namespace quorvane::testing
+
+namespace quorvane::testing {
+
+// The work order `number`'s invoice, from its row's menu in the work-order list: saved under the
+// month's `n`th number; the editor goes back to the list.
+QString invoiceFromTheWorkOrderList(RealApp& app, const QString& number, int n);
+
+// The open invoice paid in full through its payments panel: `amount` typed, what its header shows
+// left to pay before (`balance`).
+void payInFull(RealApp& app, const QString& amount, const QString& balance);
+
+// Cancel in the open invoice's editor once it is done with what it was doing: ends once it has gone.
+void closeTheInvoice(RealApp& app);
+
+// The invoice list's Add, Note, and in the note type chooser the credit note entered by hand:
+// ends in its editor.
+void aCreditNoteByHand(RealApp& app);
+
+} // namespace quorvane::testing

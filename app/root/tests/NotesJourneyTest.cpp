@@ -77,27 +77,12 @@ void theInvoice(RealApp& app)
     app.screenshot(QStringLiteral("invoice-saved"));
 }
 
-// The invoice list's Add, Note, and in the note type chooser the credit note entered by hand:
-// ends in its editor.
-void aCreditNoteByHand(RealApp& app)
-{
-    app.clickMenuEntry(QStringLiteral("Add"), QStringLiteral("Note"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("What type of note do you want to create?"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("Reduce the amount owed by customer"))) << shown(app).toStdString();
-    app.click(QStringLiteral("Credit Note"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to create the credit note?"), kSlow)) << shown(app).toStdString();
-    app.screenshot(QStringLiteral("credit-note-how"));
-    app.click(QStringLiteral("Manual Entry"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Create Credit Note"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading, please wait..."), kSlow)) << shown(app).toStdString();
-}
-
 // A credit note of half the invoice: its number offered before it is saved, the invoice found
 // as its number is typed, its lines taken over, its VAT and final amount overridden; saved with
 // its PDF, which carries the figures; opened again from the list.
 void theCreditNote(RealApp& app, const quorvane::testing::UrlCapture& desktop)
 {
-    aCreditNoteByHand(app);
+    quorvane::testing::aCreditNoteByHand(app);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     // The number it will get, offered while its field is empty.
     ASSERT_TRUE(app.waitFor(QStringLiteral("(Auto)"), kSlow)) << shown(app).toStdString();
@@ -338,7 +323,7 @@ void notesWithoutTheirInvoice(RealApp& app, const quorvane::testing::UrlCapture&
 
     // An invoice of last year's that was never imported.
     const QString missing = QStringLiteral("2026129999");
-    aCreditNoteByHand(app);
+    quorvane::testing::aCreditNoteByHand(app);
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
     app.fill(QStringLiteral("Client Name"), QStringLiteral("Balkan Cargo OOD"));
     app.fill(QStringLiteral("Original Invoice Number"), missing);
