@@ -70,6 +70,7 @@
 #include <QContextMenuEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -1106,6 +1107,29 @@ TEST_F(InvoicingScreenTest, AHeaderClickOpensOneColumnFilterWhoseApplyNarrowsThe
     }
 }
 
+// A table low on the screen opens its column popup as far up as it takes to show it whole, its
+// Apply button on the screen.
+TEST_F(InvoicingScreenTest, AColumnPopupLowOnTheScreenStaysWholeOnIt)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1000, 640));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    const QRect free = window->screen()->availableGeometry();
+    QHeaderView* header = child<QTableView>(page.get(), "invoiceTable")->horizontalHeader();
+    window->move(free.left(), free.bottom() - header->mapTo(window.get(), QPoint(0, header->height())).y() - 40);
+    ASSERT_TRUE(testing::waitUntil([&] { return header->mapToGlobal(QPoint(0, header->height())).y() > free.bottom() - 100; }));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 8, header->height() / 2));
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (popup = window->findChild<QWidget*>(u"invoiceColumnFilterPopup"_s)) && popup->isVisible(); }));
+    EXPECT_GT(popup->height(), 200) << "a popup taller than the room below the cell";
+    EXPECT_TRUE(free.contains(popup->frameGeometry())) << "popup at " << popup->frameGeometry().y() << ", " << popup->frameGeometry().height()
+                                                       << " high, on a screen " << free.height() << " high";
+    auto* apply = child<QPushButton>(popup, "columnFilterApply");
+    EXPECT_TRUE(free.contains(QRect(apply->mapToGlobal(QPoint(0, 0)), apply->size())));
+    popup->close();
+}
+
 // A column's values come from every loaded row, whatever the stored filters, the column's own
 // included; status and payment type show their labels and still store their names.
 TEST_F(InvoicingScreenTest, AColumnFilterListsEveryLoadedValueByItsLabelWhateverTheFilters)
@@ -1148,6 +1172,11 @@ TEST_F(InvoicingScreenTest, AColumnFilterListsEveryLoadedValueByItsLabelWhatever
         }
         EXPECT_EQ(shown, c.values) << c.column << " " << int(c.language);
         EXPECT_EQ(ticked, c.ticked) << c.column << " " << int(c.language);
+        // The popup holds its menu whole, the longer Bulgarian links too.
+        auto* clear = child<QPushButton>(popups.first(), "columnFilterClearAll");
+        const auto clearEnd = [&] { return clear->mapTo(popups.first(), QPoint(clear->width(), 0)).x(); };
+        EXPECT_TRUE(testing::waitUntil([&] { return clear->isVisible() && clearEnd() <= popups.first()->width(); }))
+            << c.column << " " << int(c.language) << ": the links end at " << clearEnd() << " in a popup " << popups.first()->width() << " wide";
         popups.first()->close();
     }
 
