@@ -70,10 +70,13 @@
 #include <QContextMenuEvent>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -397,10 +400,24 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
     child<QLineEdit>(page.get(), "invoiceSearchField")->clear();
     EXPECT_EQ(page->tableRows().size(), 8);
 
-    // The header sorts; the Sort menu asks for the direction and stores it.
-    table->horizontalHeader()->sectionClicked(2); // invoiceNumber
-    EXPECT_EQ(settings.sort().value(), (TableSort{u"invoiceNumber"_s, true}));
-    EXPECT_EQ(page->tableRows().first().invoiceNumber, u"0000000040"_s);
+    // A click on a heading opens its popup under the cell and sorts nothing by itself; the popup's
+    // sort stores the direction. The Sort menu asks for the direction and stores it.
+    {
+        QHeaderView* header = table->horizontalHeader();
+        const TableSort before = settings.sort().value();
+        const QPoint cell(header->sectionViewportPosition(2), 0); // invoiceNumber
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, cell + QPoint(10, header->height() / 2));
+        QWidget* popup = nullptr;
+        ASSERT_TRUE(testing::waitUntil([&] { return (popup = page->window()->findChild<QWidget*>(u"invoiceColumnFilterPopup"_s)) && popup->isVisible(); }));
+        EXPECT_EQ(settings.sort().value(), before) << "the click only opens the popup";
+        // Within the offscreen platform's 2 px window frame.
+        const QPoint offset = popup->pos() - header->viewport()->mapToGlobal(cell + QPoint(0, header->height()));
+        EXPECT_LE(offset.manhattanLength(), 4) << "under the cell, at its left edge: off by " << offset.x() << "," << offset.y();
+        child<QPushButton>(popup, "sortAscending")->click();
+        EXPECT_EQ(settings.sort().value(), (TableSort{u"invoiceNumber"_s, true}));
+        ASSERT_TRUE(testing::waitUntil([&] { return page->window()->findChild<QWidget*>(u"invoiceColumnFilterPopup"_s) == nullptr; }));
+        EXPECT_EQ(page->tableRows().first().invoiceNumber, u"0000000040"_s);
+    }
     child<QMenu>(page.get(), "invoiceSortMenu")->findChild<QAction*>(u"sortBy_dueDate"_s)->trigger();
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().value().column == u"dueDate"; }));
     EXPECT_TRUE(settings.sort().value().ascending);
@@ -1003,9 +1020,9 @@ TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
     EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceSearchField")->hasFocus());
 }
 
-// The Sort menu's direction dialog: its title names the column, each option stores its direction,
-// closing it without a choice changes nothing.
-TEST_F(InvoicingScreenTest, AHeaderContextMenuOpensOneColumnFilterWhoseApplyNarrowsTheTable)
+// A click on a heading, or its context menu, opens one column popup at a time; its Apply narrows
+// the table and its sort orders it.
+TEST_F(InvoicingScreenTest, AHeaderClickOpensOneColumnFilterWhoseApplyNarrowsTheTable)
 {
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
     auto window = testing::makeWindow(QSize(1200, 640));
@@ -1019,11 +1036,16 @@ TEST_F(InvoicingScreenTest, AHeaderContextMenuOpensOneColumnFilterWhoseApplyNarr
                 return i;
         return -1;
     };
-    const auto openOn = [&](const QString& id) {
-        const int section = sectionOf(id);
-        header->customContextMenuRequested(QPoint(header->sectionViewportPosition(section) + 2, 2));
-    };
+    const auto cellOf = [&](const QString& id) { return QPoint(header->sectionViewportPosition(sectionOf(id)) + 8, header->height() / 2); };
+    const auto openOn = [&](const QString& id) { QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, cellOf(id)); };
     const auto popups = [&] { return window->findChildren<QWidget*>(u"invoiceColumnFilterPopup"_s); };
+
+    // The context menu opens the same popup as a click.
+    header->customContextMenuRequested(cellOf(u"clientName"_s));
+    ASSERT_EQ(popups().size(), 1);
+    EXPECT_EQ(child<QListWidget>(popups().first(), "columnFilterList")->count(), 3);
+    popups().first()->close();
+    ASSERT_TRUE(testing::waitUntil([&] { return popups().isEmpty(); }));
 
     openOn(u"clientName"_s);
     ASSERT_EQ(popups().size(), 1);
@@ -1037,6 +1059,7 @@ TEST_F(InvoicingScreenTest, AHeaderContextMenuOpensOneColumnFilterWhoseApplyNarr
         << "each client once, in code-unit order, the text as stored";
 
     openOn(u"invoiceNumber"_s);
+    header->customContextMenuRequested(cellOf(u"status"_s));
     EXPECT_EQ(popups().size(), 1) << "one popup at a time";
 
     for (int i = 0; i < list->count(); ++i)
@@ -1064,6 +1087,47 @@ TEST_F(InvoicingScreenTest, AHeaderContextMenuOpensOneColumnFilterWhoseApplyNarr
     child<DateRangeField>(popups().first(), "invoiceColumnFilterDateRange")->cleared();
     child<QPushButton>(popups().first(), "columnFilterApply")->click();
     EXPECT_FALSE(settings.filters().value().contains(u"dueDate"_s)) << "a cleared range clears the column";
+    ASSERT_TRUE(testing::waitUntil([&] { return popups().isEmpty(); }));
+
+    // The popup's sort orders the rows the filter leaves, the other way from a second opening.
+    for (const bool ascending : {false, true}) {
+        openOn(u"invoiceNumber"_s);
+        ASSERT_EQ(popups().size(), 1);
+        child<QPushButton>(popups().first(), ascending ? "sortAscending" : "sortDescending")->click();
+        EXPECT_EQ(settings.sort().value(), (TableSort{u"invoiceNumber"_s, ascending}));
+        ASSERT_TRUE(testing::waitUntil([&] { return popups().isEmpty(); }));
+        QStringList numbers;
+        for (const Invoice& row : page->tableRows())
+            numbers << row.invoiceNumber;
+        QStringList ordered = numbers;
+        std::sort(ordered.begin(), ordered.end());
+        if (!ascending)
+            std::reverse(ordered.begin(), ordered.end());
+        EXPECT_EQ(numbers, ordered) << ascending;
+    }
+}
+
+// A table low on the screen opens its column popup as far up as it takes to show it whole, its
+// Apply button on the screen.
+TEST_F(InvoicingScreenTest, AColumnPopupLowOnTheScreenStaysWholeOnIt)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1000, 640));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    const QRect free = window->screen()->availableGeometry();
+    QHeaderView* header = child<QTableView>(page.get(), "invoiceTable")->horizontalHeader();
+    window->move(free.left(), free.bottom() - header->mapTo(window.get(), QPoint(0, header->height())).y() - 40);
+    ASSERT_TRUE(testing::waitUntil([&] { return header->mapToGlobal(QPoint(0, header->height())).y() > free.bottom() - 100; }));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(3) + 8, header->height() / 2));
+    QWidget* popup = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] { return (popup = window->findChild<QWidget*>(u"invoiceColumnFilterPopup"_s)) && popup->isVisible(); }));
+    EXPECT_GT(popup->height(), 200) << "a popup taller than the room below the cell";
+    EXPECT_TRUE(free.contains(popup->frameGeometry())) << "popup at " << popup->frameGeometry().y() << ", " << popup->frameGeometry().height()
+                                                       << " high, on a screen " << free.height() << " high";
+    auto* apply = child<QPushButton>(popup, "columnFilterApply");
+    EXPECT_TRUE(free.contains(QRect(apply->mapToGlobal(QPoint(0, 0)), apply->size())));
+    popup->close();
 }
 
 // A column's values come from every loaded row, whatever the stored filters, the column's own
@@ -1108,6 +1172,11 @@ TEST_F(InvoicingScreenTest, AColumnFilterListsEveryLoadedValueByItsLabelWhatever
         }
         EXPECT_EQ(shown, c.values) << c.column << " " << int(c.language);
         EXPECT_EQ(ticked, c.ticked) << c.column << " " << int(c.language);
+        // The popup holds its menu whole, the longer Bulgarian links too.
+        auto* clear = child<QPushButton>(popups.first(), "columnFilterClearAll");
+        const auto clearEnd = [&] { return clear->mapTo(popups.first(), QPoint(clear->width(), 0)).x(); };
+        EXPECT_TRUE(testing::waitUntil([&] { return clear->isVisible() && clearEnd() <= popups.first()->width(); }))
+            << c.column << " " << int(c.language) << ": the links end at " << clearEnd() << " in a popup " << popups.first()->width() << " wide";
         popups.first()->close();
     }
 

@@ -13,7 +13,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -82,7 +85,6 @@ QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceC
     auto* popup = new QWidget(header->window(), Qt::Popup);
     popup->setObjectName(QStringLiteral("invoiceColumnFilterPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFixedWidth(280);
 
     const QString languageTag = inputs.language == Language::bulgarian ? QStringLiteral("bg") : QStringLiteral("en");
     ColumnFilterMenu::Options options;
@@ -155,8 +157,19 @@ QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceC
         layout->addWidget(cappedNote);
     QObject::connect(menu, &ColumnFilterMenu::closed, popup, &QWidget::close);
     state.popup = popup;
+    // Under the cell, moved up and left as far as it takes to stay whole on the screen (a table
+    // low on a laptop's screen would hide the popup's buttons below its edge). Measured once shown,
+    // with its frame and the menu's widening for longer words.
     popup->move(header->viewport()->mapToGlobal(QPoint(x, header->height())));
     popup->show();
+    if (const QScreen* screen = header->screen()) {
+        const QRect free = screen->availableGeometry();
+        const QRect frame = popup->frameGeometry();
+        const int left = std::max(free.left(), std::min(frame.left(), free.right() + 1 - frame.width()));
+        const int top = std::max(free.top(), std::min(frame.top(), free.bottom() + 1 - frame.height()));
+        if (left != frame.left() || top != frame.top())
+            popup->move(popup->pos() + QPoint(left - frame.left(), top - frame.top()));
+    }
     return popup;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The column popup of the invoice table: the shared sort-and-filter menu over the values of one
-// column, placed just below its header cell and 280 wide. One popup at a time per table.
+// column, placed just below its header cell, 280 wide (as wide as the menu, which widens where a
+// language's longer links need it). One popup at a time per table.
 
 #ifndef Q_MOC_RUN
 #include "finance/api/FinanceDocumentSearch.h"

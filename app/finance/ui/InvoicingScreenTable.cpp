@@ -146,13 +146,10 @@ void InvoicingScreen::makeTable(QWidget* page)
             toggleSelectAll();
             return;
         }
-        const QString id = m_tableModel->columnId(section);
-        if (id.isEmpty())
-            return;
-        const TableSort current = m_deps.settings->sort().value();
-        m_deps.settings->sort().update(id, current.column == id ? !current.ascending : true);
+        showColumnFilter(section);
     });
-    // A click on a header sorts; its context menu opens the column's filter.
+    // A click on a heading opens its column's popup, which sorts and filters; so does its context
+    // menu.
     m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& position) {
         showColumnFilter(m_table->horizontalHeader()->logicalIndexAt(position));

@@ -432,6 +432,62 @@ void payTheCreditedOne(RealApp& app, const quorvane::testing::UrlCapture& deskto
     expectInRow(app, secondInvoice(), QStringLiteral("Paid"));
 }
 
+// The section of the header whose heading reads `title`, with or without its filter and sort
+// marks after it; -1 when none does.
+int sectionTitled(const QHeaderView& header, const QString& title)
+{
+    for (int i = 0; i < header.count(); ++i) {
+        const QString heading = header.model()->headerData(i, Qt::Horizontal).toString();
+        if (heading == title || heading.startsWith(title + u' '))
+            return i;
+    }
+    return -1;
+}
+
+// The table's column `title` brought into view as a person does it on a narrow window: the
+// horizontal scroll bar clicked beside its handle, on the column's side, until its middle shows.
+void bringTheColumnIntoView(RealApp& app, const QString& title)
+{
+    QTableView* table = quorvane::testing::invoiceTable(app);
+    ASSERT_NE(table, nullptr) << shown(app).toStdString();
+    QHeaderView* header = table->horizontalHeader();
+    const int section = sectionTitled(*header, title);
+    ASSERT_GE(section, 0) << title.toStdString();
+    const auto middle = [&] { return header->sectionViewportPosition(section) + header->sectionSize(section) / 2; };
+    const auto shows = [&] { return middle() > 0 && middle() < header->viewport()->width(); };
+    QScrollBar* bar = table->horizontalScrollBar();
+    for (int click = 0; click < 12 && !shows(); ++click) {
+        app.click(bar, QPoint(middle() <= 0 ? 24 : bar->width() - 24, bar->height() / 2));
+        QTest::qWait(0);
+    }
+    ASSERT_TRUE(shows()) << title.toStdString() << " stays out of view";
+}
+
+// The sort and filter popup of the table's column `title`, from a click on its heading: its
+// Apply button reads `apply`.
+void openTheColumnFilter(RealApp& app, const QString& title, const QString& apply = QStringLiteral("Apply"))
+{
+    bringTheColumnIntoView(app, title);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    QHeaderView* header = quorvane::testing::invoiceTable(app)->horizontalHeader();
+    const int section = sectionTitled(*header, title);
+    app.click(header->viewport(), QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2));
+    ASSERT_TRUE(app.waitFor(apply, kSlow)) << shown(app).toStdString();
+}
+
+// The list sorted from the popup of its column `title` by the popup's `entry`; the popup goes.
+// A popup in Bulgarian (its Apply not "Apply") is checked for English on the way.
+void sortFromTheHeading(RealApp& app, const QString& title, const QString& entry, const QString& apply, const QString& shot)
+{
+    openTheColumnFilter(app, title, apply);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    app.screenshot(shot);
+    if (apply != QStringLiteral("Apply"))
+        expectBulgarianOnly(app);
+    app.click(entry);
+    ASSERT_TRUE(app.waitUntilGone(apply, kSlow)) << shown(app).toStdString();
+}
+
 // The list's Sort: by creation, oldest first (the sort button `button` reading `column`; the
 // dialog's title and answer in the language walked).
 struct SortTexts {
@@ -471,6 +527,15 @@ void theOrderAndThePaymentsKept(RealApp& app, const quorvane::testing::JourneyAc
 {
     const QStringList invoices{firstInvoice(), secondInvoice()};
     ASSERT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, invoices) == QStringList{invoices[1], invoices[0]}; }, kSlow))
+        << numbersInTheList(app, invoices).join(u' ').toStdString();
+    // By number from the number's heading, each way, then by creation from the Sort button.
+    sortFromTheHeading(app, QStringLiteral("Invoice #"), QStringLiteral("A to Z"), QStringLiteral("Apply"), QStringLiteral("heading-sort"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, invoices) == invoices; }, kSlow))
+        << numbersInTheList(app, invoices).join(u' ').toStdString();
+    sortFromTheHeading(app, QStringLiteral("Invoice #"), QStringLiteral("Z to A"), QStringLiteral("Apply"), QStringLiteral("heading-sorted-a-to-z"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, invoices) == QStringList{invoices[1], invoices[0]}; }, kSlow))
         << numbersInTheList(app, invoices).join(u' ').toStdString();
     sortTheList(app, {QStringLiteral("Created"), QStringLiteral("Sort Created"), QStringLiteral("Oldest First")}, QStringLiteral("sort-dialog"));
     ASSERT_FALSE(::testing::Test::HasFatalFailure());
@@ -751,44 +816,6 @@ void expectTheCardsLoaded(const RealApp& app)
     }, kSlow)) << "the cards' list goes on loading: " << shown(app).toStdString();
 }
 
-// The table's column `title` brought into view as a person does it on a narrow window: the
-// horizontal scroll bar clicked beside its handle, on the column's side, until its middle shows.
-void bringTheColumnIntoView(RealApp& app, const QString& title)
-{
-    QTableView* table = quorvane::testing::invoiceTable(app);
-    ASSERT_NE(table, nullptr) << shown(app).toStdString();
-    QHeaderView* header = table->horizontalHeader();
-    int section = -1;
-    for (int i = 0; i < header->count(); ++i)
-        if (header->model()->headerData(i, Qt::Horizontal).toString() == title)
-            section = i;
-    ASSERT_GE(section, 0) << title.toStdString();
-    const auto middle = [&] { return header->sectionViewportPosition(section) + header->sectionSize(section) / 2; };
-    const auto shows = [&] { return middle() > 0 && middle() < header->viewport()->width(); };
-    QScrollBar* bar = table->horizontalScrollBar();
-    for (int click = 0; click < 12 && !shows(); ++click) {
-        app.click(bar, QPoint(middle() <= 0 ? 24 : bar->width() - 24, bar->height() / 2));
-        QTest::qWait(0);
-    }
-    ASSERT_TRUE(shows()) << title.toStdString() << " stays out of view";
-}
-
-// The filter of the table's column `title`, from its header's context menu (a click sorts by it).
-void openTheColumnFilter(RealApp& app, const QString& title)
-{
-    bringTheColumnIntoView(app, title);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    QHeaderView* header = quorvane::testing::invoiceTable(app)->horizontalHeader();
-    int section = -1;
-    for (int i = 0; i < header->count(); ++i)
-        if (header->model()->headerData(i, Qt::Horizontal).toString() == title)
-            section = i;
-    QWidget* top = header->window();
-    const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
-    QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, header->viewport()->mapTo(top, at));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Apply"), kSlow)) << shown(app).toStdString();
-}
-
 // The paid invoices alone, from the status column's filter, shown as cards; both kept over a
 // restart. With the filter cleared the credit note is back, and the list is a table again.
 void thePaidOnesAsCards(RealApp& app, const quorvane::testing::JourneyAccount& account)
@@ -853,6 +880,10 @@ void inBulgarian(RealApp& app, const quorvane::testing::UrlCapture& desktop)
     expectBulgarianOnly(app);
     const QStringList invoices{firstInvoice(), secondInvoice()};
     EXPECT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, invoices) == QStringList{invoices[1], invoices[0]}; }, kSlow))
+        << numbersInTheList(app, invoices).join(u' ').toStdString();
+    sortFromTheHeading(app, QStringLiteral("Фактура №"), QStringLiteral("А до Я"), QStringLiteral("Приложи"), QStringLiteral("heading-sort-bg"));
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return numbersInTheList(app, invoices) == invoices; }, kSlow))
         << numbersInTheList(app, invoices).join(u' ').toStdString();
 
     app.doubleClickItem(firstInvoice());
