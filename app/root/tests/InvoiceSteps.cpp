@@ -70,4 +70,32 @@ void aCreditNoteByHand(RealApp& app)
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading, please wait..."), kSlow)) << shown(app).toStdString();
 }
 
+QString saveTheInvoiceAndGoBack(RealApp& app, const QString& title)
+{
+    static const QRegularExpression saved(QStringLiteral("^Invoice (\\S+) saved successfully"));
+    app.click(QStringLiteral("Save Invoice"));
+    QString number;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        const MessageHost* host = MessageHost::appHost();
+        const QRegularExpressionMatch m = host ? saved.match(host->currentText()) : QRegularExpressionMatch();
+        number = m.hasMatch() ? m.captured(1) : QString();
+        return !number.isEmpty();
+    }, kSlow)) << shown(app).toStdString();
+    EXPECT_TRUE(app.waitUntilGone(title, kSlow)) << shown(app).toStdString();
+    return number;
+}
+
+void openFromTheInvoiceList(RealApp& app, const QString& number)
+{
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
+    app.doubleClickItem(number);
+    // A draft opens in the editor at once; a sent invoice in its detail first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Edit Invoice")) || app.find(QStringLiteral("Edit Invoice Details")); }, kSlow))
+        << shown(app).toStdString();
+    if (app.find(QStringLiteral("Edit Invoice Details")))
+        app.click(QStringLiteral("Edit Invoice Details"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
+}
+
 } // namespace quorvane::testing

@@ -950,34 +950,6 @@ void messagesRead()
     }, kSlow)) << (MessageHost::appHost() ? MessageHost::appHost()->currentText().toStdString() : std::string());
 }
 
-QString saveTheInvoiceAndGoBack(RealApp& app, const QString& title)
-{
-    static const QRegularExpression saved(QStringLiteral("^Invoice (\\S+) saved successfully"));
-    app.click(QStringLiteral("Save Invoice"));
-    QString number;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        const MessageHost* host = MessageHost::appHost();
-        const QRegularExpressionMatch m = host ? saved.match(host->currentText()) : QRegularExpressionMatch();
-        number = m.hasMatch() ? m.captured(1) : QString();
-        return !number.isEmpty();
-    }, kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.waitUntilGone(title, kSlow)) << shown(app).toStdString();
-    return number;
-}
-
-void openFromTheInvoiceList(RealApp& app, const QString& number)
-{
-    ASSERT_TRUE(app.waitFor(number, kSlow)) << shown(app).toStdString();
-    app.doubleClickItem(number);
-    // A draft opens in the editor at once; a sent invoice in its detail first.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("Edit Invoice")) || app.find(QStringLiteral("Edit Invoice Details")); }, kSlow))
-        << shown(app).toStdString();
-    if (app.find(QStringLiteral("Edit Invoice Details")))
-        app.click(QStringLiteral("Edit Invoice Details"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Edit Invoice"), kSlow)) << shown(app).toStdString();
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Preparing invoice..."), kSlow)) << shown(app).toStdString();
-}
-
 void openTheWorkOrderFromTheList(RealApp& app, const QString& number)
 {
     app.click(QStringLiteral("Transport"));
@@ -1004,78 +976,6 @@ QString photoOfAPaper(const RealApp& app, const QString& name, const QString& te
     const bool saved = photo.save(path);
     EXPECT_TRUE(saved) << path.toStdString();
     return saved ? path : QString();
-}
-
-QString aCompletedWorkOrderOfToday(RealApp& app, const QString& supplier, const QString& truck, const QString& driver)
-{
-    beginTheFirstWorkOrder(app);
-    if (!app.waitFor(QStringLiteral("Search shippers"), kSlow)) {
-        ADD_FAILURE() << shown(app).toStdString();
-        return {};
-    }
-    app.fill(QStringLiteral("Search or type new Supplier name"), supplier);
-    app.fill(QStringLiteral("Truck plate number"), truck.left(7));
-    app.clickItem(truck);
-    app.fill(QStringLiteral("Driver name (optional)"), driver.section(u' ', 0, 0));
-    app.clickItem(driver);
-    stopsOfToday(app, {QStringLiteral("Sofia"), QStringLiteral("Sofia, Bulgaria")}, {QStringLiteral("Plovdiv"), QStringLiteral("Plovdiv, Bulgaria")});
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    app.screenshot(QStringLiteral("work-order"));
-    const QString number = createTheWorkOrder(app);
-    if (number.isEmpty()) {
-        ADD_FAILURE() << shown(app).toStdString();
-        return {};
-    }
-
-    // Driven and done: completed from its detail.
-    app.click(QStringLiteral("Transport"));
-    app.click(QStringLiteral("Work Orders"));
-    if (!app.waitFor(number, kSlow)) {
-        ADD_FAILURE() << shown(app).toStdString();
-        return {};
-    }
-    app.clickItem(number);
-    if (!app.waitFor(QStringLiteral("Activity Timeline"), kSlow)) {
-        ADD_FAILURE() << shown(app).toStdString();
-        return {};
-    }
-    app.click(QStringLiteral("More"));
-    app.clickItem(QStringLiteral("Mark as Completed"));
-    EXPECT_TRUE(app.waitFor(QStringLiteral("Completed"), kSlow)) << shown(app).toStdString();
-    EXPECT_TRUE(app.shows(QStringLiteral("2/2"))) << shown(app).toStdString();
-    app.waitForAnswers(std::chrono::milliseconds(kSlow));
-    app.screenshot(QStringLiteral("work-order-completed"));
-    return number;
-}
-
-void editTheWorker(RealApp& app, const QString& name, const QList<std::pair<QString, QString>>& fields, const QString& shot)
-{
-    app.click(QStringLiteral("People"));
-    app.click(QStringLiteral("Workers"));
-    ASSERT_TRUE(app.waitFor(name, kSlow)) << shown(app).toStdString();
-    app.clickItem(name);
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Payment Rates"), kSlow)) << shown(app).toStdString();
-    app.click(QStringLiteral("Edit"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Per Day Rate"))) << shown(app).toStdString();
-    for (const auto& [label, value] : fields)
-        app.fill(label, value);
-    app.screenshot(shot);
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Worker saved successfully"), kSlow)) << shown(app).toStdString();
-}
-
-void assignTheTruck(RealApp& app, const QString& name, const QString& plate)
-{
-    app.click(QStringLiteral("People"));
-    app.click(QStringLiteral("Workers"));
-    ASSERT_TRUE(app.waitFor(name, kSlow)) << shown(app).toStdString();
-    app.clickItem(name);
-    app.click(QStringLiteral("Assign truck"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
-    app.clickItem(plate);
-    app.click(QStringLiteral("Save"));
-    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Search trucks"), kSlow)) << shown(app).toStdString();
 }
 
 } // namespace quorvane::testing
