@@ -2,6 +2,9 @@
 #include "BulgarianWalk.h"
 #include "JourneySteps.h"
 
+#include "core/ui/MessageHost.h"
+
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
